@@ -1,0 +1,62 @@
+#pragma once
+// JSON text in and out, and the error every JSON reader throws.
+//
+// Boost.JSON holds the values; the text is written by our own writer so the
+// engine controls number forms and key order everywhere (whole doubles have no
+// exponent and no ".0"; non-finite doubles become the strings "inf", "-inf"
+// and "nan", which every double reader accepts back).
+//
+// Record coding lives in JsonCoding.h, which only .cpp files include.
+
+#include <boost/json/fwd.hpp>
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace zorva {
+
+// A JSON value that could not be read as the record asked for. `path` is the
+// dotted place of the failure inside the text being read ("entities[3].p.x").
+class JsonError : public std::runtime_error {
+public:
+    enum class Kind { keyNotFound, typeMismatch, dataCorrupted };
+
+    JsonError(Kind kind, std::string detail, std::string path = {});
+
+    Kind kind() const { return kind_; }
+    const std::string& detail() const { return detail_; }
+    const std::string& path() const { return path_; }
+
+    // The same error seen from the enclosing value: `segment` is a key
+    // ("geometry") or an index ("[3]").
+    JsonError within(std::string_view segment) const;
+
+private:
+    Kind kind_;
+    std::string detail_;
+    std::string path_;
+};
+
+namespace Json {
+
+struct WriteOptions {
+    bool pretty = false;    // two-space indentation, one member per line
+    bool sortKeys = false;  // object keys in byte order instead of insertion order
+};
+
+// Writes a value as JSON text. Doubles: whole values in plain digits, others in
+// the shortest text that reads back to the same double; NaN and infinities as
+// the strings "nan", "inf" and "-inf". Slashes are not escaped.
+std::string write(const boost::json::value& value, WriteOptions options = {});
+
+// Deepest nesting of arrays and objects a parsed text may have; deeper text is
+// refused so that reading recursive records cannot exhaust the stack.
+inline constexpr int kMaxDepth = 200;
+
+// Parses JSON text; a syntax error, invalid UTF-8 or nesting past kMaxDepth
+// throws JsonError (dataCorrupted) with the position of the fault.
+boost::json::value parse(std::string_view text);
+
+}  // namespace Json
+}  // namespace zorva
