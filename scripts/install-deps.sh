@@ -7,6 +7,8 @@ packages=(
   g++ cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost-json1.81-dev libicu-dev
+  libpolyclipping-dev  # reference polygon clipper, benchmarks only
+  libxml2-utils librsvg2-bin  # xmllint and rsvg-convert check the SVG the exporter writes
 )
 
 missing=()

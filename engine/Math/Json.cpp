@@ -66,6 +66,17 @@ void appendDouble(std::string& out, double v) {
 
 void appendString(std::string& out, std::string_view s) {
     out += '"';
+    bool plain = true;
+    for (unsigned char c : s)
+        if (c < 0x20 || c == '"' || c == '\\') {
+            plain = false;
+            break;
+        }
+    if (plain) {
+        out.append(s);
+        out += '"';
+        return;
+    }
     for (unsigned char c : s) {
         switch (c) {
             case '"': out += "\\\""; break;
@@ -127,21 +138,24 @@ struct Writer {
 
     void object(const boost::json::object& o, int depth) {
         if (o.empty()) { out += "{}"; return; }
-        std::vector<const boost::json::key_value_pair*> members;
-        members.reserve(o.size());
-        for (const auto& member : o) members.push_back(&member);
-        if (options.sortKeys) {
-            std::sort(members.begin(), members.end(), [](auto* l, auto* r) { return l->key() < r->key(); });
-        }
         out += '{';
         bool first = true;
-        for (const auto* member : members) {
+        auto member = [&](const boost::json::key_value_pair& m) {
             if (!first) out += ',';
             first = false;
             if (options.pretty) newline(depth + 1);
-            appendString(out, member->key());
+            appendString(out, m.key());
             out += options.pretty ? ": " : ":";
-            value(member->value(), depth + 1);
+            value(m.value(), depth + 1);
+        };
+        if (options.sortKeys) {
+            std::vector<const boost::json::key_value_pair*> members;
+            members.reserve(o.size());
+            for (const auto& m : o) members.push_back(&m);
+            std::sort(members.begin(), members.end(), [](auto* l, auto* r) { return l->key() < r->key(); });
+            for (const auto* m : members) member(*m);
+        } else {
+            for (const auto& m : o) member(m);
         }
         if (options.pretty) newline(depth);
         out += '}';

@@ -22,6 +22,7 @@
 #include "engine/Math/EnumTable.h"
 #include "engine/Math/Indirect.h"
 #include "engine/Math/Json.h"
+#include "engine/Math/SharedList.h"
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
@@ -152,6 +153,21 @@ void fromJson(const boost::json::value& j, Indirect<T>& out) {
     T value{};
     fromJson(j, value);
     out = Indirect<T>(std::move(value));
+}
+
+template <class T>
+boost::json::value toJson(const SharedList<T>& list) {
+    boost::json::array a;
+    a.reserve(list.size());
+    for (const auto& e : list) a.push_back(toJson(e));
+    return a;
+}
+
+template <class T>
+void fromJson(const boost::json::value& j, SharedList<T>& out) {
+    std::vector<T> values;
+    fromJson(j, values);
+    out = SharedList<T>(std::move(values));
 }
 
 namespace Json {
