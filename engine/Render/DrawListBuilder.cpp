@@ -1,0 +1,168 @@
+// The draw list of a document: the pipeline from a document and options to
+// entries. Each step is one line here; the drawing itself is in
+// PlanRepresentation (elements) and DraftingItems.cpp (entities).
+
+#include "engine/Render/DrawListBuilder.h"
+
+#include "engine/Model/ModelSets.h"
+#include "engine/Model/Phasing.h"
+#include "engine/Render/Drafter.h"
+#include "engine/Render/HatchPatterns.h"
+#include "engine/Render/PlanContext.h"
+#include "engine/Render/PlanRepresentation.h"
+#include "engine/Render/RenderHooks.h"
+#include "engine/Render/TextValues.h"
+
+#include <algorithm>
+
+namespace zorva::DrawListBuilder {
+
+namespace {
+
+using DrawListDetail::Drafter;
+
+// Phase graphics: existing work halftone, demolished work dashed and tinted.
+std::vector<DrawItem> phaseStyled(std::vector<DrawItem> items, const Phasing::Style& style, const ZorvaDocument& doc,
+                                  const DrawOptions& options) {
+    if (!style.halftone && !style.dashed && !style.tint) return items;
+    auto recolor = [&](RGBA c) {
+        if (style.tint) c = RGBA(style.tint->r, style.tint->g, style.tint->b, c.a);
+        if (style.halftone) c = RGBA(c.r + (0.55 - c.r) * 0.55, c.g + (0.55 - c.g) * 0.55, c.b + (0.55 - c.b) * 0.55, c.a);
+        return c;
+    };
+    for (auto& item : items) {
+        if (auto* s = item.asStroke()) {
+            s->style.color = recolor(s->style.color);
+            if (style.halftone) s->style.lineweight = std::min(s->style.lineweight, 0.18);
+            if (style.dashed) s->style.dash = PlanRepresentation::hiddenDash(doc, options);
+        } else if (auto* f = item.asFill()) {
+            f->color = recolor(f->color);
+        } else if (auto* t = item.asText()) {
+            t->color = recolor(t->color);
+        }
+    }
+    return items;
+}
+
+// Rooms and floors lie beneath the rest of the plan.
+bool beneath(const BIMElement& e) {
+    const auto kind = e.geometry.kind();
+    return kind == BIMGeometry::Case::space || kind == BIMGeometry::Case::slab;
+}
+
+bool onOtherLevel(const Entity& e, const DrawOptions& options) {
+    if (!options.level) return false;
+    auto it = e.props.find("level");
+    if (it == e.props.end()) return false;
+    const auto level = TextValues::integer(it->second);
+    return level && *level != *options.level;
+}
+
+void append(std::vector<DrawEntry>& out, std::vector<DrawEntry> more) {
+    out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
+
+class Build {
+public:
+    Build(const ZorvaDocument& doc, const DrawOptions& options)
+        : doc_(doc), options_(options), hooks_(RenderServices::hooks()), drafter_(doc_, options_),
+          modelSets_(ModelSets::active(doc_)), phasing_(Phasing::isActive(doc_)),
+          phaseFilter_(phasing_ ? Phasing::filter(doc_) : Phasing::Filter::all),
+          views_(!doc_.views.empty() || !doc_.scopeBoxes.empty()) {}
+
+    std::vector<DrawEntry> run() {
+        std::vector<DrawEntry> out;
+        const auto ctx = PlanRepresentation::context(doc_);
+        if (hooks_.underlayEntries && options_.level) append(out, hooks_.underlayEntries(doc_, *ctx, options_));
+        if (options_.showElements) elements(*ctx, out);
+        entities(out);
+        if (hooks_.constraintEntries) append(out, hooks_.constraintEntries(doc_, options_));
+        if (hooks_.revealEntries) append(out, hooks_.revealEntries(doc_, options_));
+        if (options_.level && hooks_.applyView) out = hooks_.applyView(std::move(out), doc_, options_);
+        return out;
+    }
+
+private:
+    void elements(const PlanContext& ctx, std::vector<DrawEntry>& out) {
+        for (bool under : {true, false})
+            for (const BIMElement& e : doc_.elements)
+                if (beneath(e) == under) element(e, ctx, out);
+    }
+
+    void element(const BIMElement& e, const PlanContext& ctx, std::vector<DrawEntry>& out) {
+        if (options_.level && e.level != *options_.level) return;
+        if (!drafter_.layerShown(e.layer)) return;
+        if (modelSets_ && !ModelSets::isShown(e.props, doc_)) return;
+        Phasing::Status status = Phasing::Status::new_;
+        if (phasing_) {
+            status = Phasing::status(e.props, doc_);
+            if (!Phasing::visible(status, phaseFilter_)) return;
+        }
+        if (options_.reflectedCeiling && hooks_.shownInReflectedCeiling && !hooks_.shownInReflectedCeiling(e)) return;
+        auto items = PlanRepresentation::styled(e, PlanRepresentation::categoryItems(e, ctx, options_), doc_);
+        if (hooks_.viewRange) {
+            auto kept = hooks_.viewRange(e, std::move(items), doc_, options_);
+            if (!kept) return;
+            items = std::move(*kept);
+        }
+        if (hooks_.graphicOverride) {
+            auto kept = hooks_.graphicOverride(e, std::move(items), doc_);
+            if (!kept) return;
+            items = std::move(*kept);
+        }
+        if (phasing_) items = phaseStyled(std::move(items), Phasing::style(status, phaseFilter_), doc_, options_);
+        if (!items.empty()) out.emplace_back(e.id, std::move(items));
+    }
+
+    void entities(std::vector<DrawEntry>& out) {
+        for (const Entity& e : doc_.entities) {
+            if (onOtherLevel(e, options_) || !drafter_.layerShown(e.layer)) continue;
+            if (modelSets_ && !ModelSets::isShown(e.props, doc_)) continue;
+            if (views_ && hooks_.shownInView && !hooks_.shownInView(e, doc_)) continue;
+            if (hooks_.siteLive) entity(hooks_.siteLive(e, doc_), out);
+            else entity(e, out);
+        }
+    }
+
+    void entity(const Entity& e, std::vector<DrawEntry>& out) {
+        auto items = drafter_.items(e, Inherit{});
+        if (hooks_.siteExtraItems) {
+            auto extra = hooks_.siteExtraItems(e, doc_, options_);
+            items.insert(items.end(), extra.begin(), extra.end());
+        }
+        if (hooks_.shaftItems && !items.empty()) {
+            auto cross = hooks_.shaftItems(e, drafter_.colorOf(e));
+            items.insert(items.end(), cross.begin(), cross.end());
+        }
+        if (!items.empty()) out.emplace_back(e.id, std::move(items));
+    }
+
+    const ZorvaDocument& doc_;
+    const DrawOptions& options_;
+    const RenderHooks& hooks_;
+    Drafter drafter_;
+    bool modelSets_;
+    bool phasing_;
+    Phasing::Filter phaseFilter_;
+    bool views_;
+};
+
+}  // namespace
+
+std::vector<DrawEntry> entries(const ZorvaDocument& source, const DrawOptions& requested) {
+    const auto& hooks = RenderServices::hooks();
+    // The document drawn: updaters run, then the view's own document.
+    ZorvaDocument doc = hooks.regenerated ? hooks.regenerated(source) : source;
+    if (hooks.viewDocument) doc = hooks.viewDocument(doc);
+    DrawOptions options = requested;
+    // A reflected ceiling plan looks up: ceilings shown, the rest as the view asks.
+    if (doc.variable("RCP") == "1") {
+        options.reflectedCeiling = true;
+        options.showCeilings = true;
+    }
+    // Patterns the drawing brings along, for a document that no editor has registered.
+    HatchPatterns::registerPatterns(doc);
+    return Build(doc, options).run();
+}
+
+}  // namespace zorva::DrawListBuilder

@@ -1,0 +1,121 @@
+#pragma once
+// Services of later layers that the draw list calls: annotation rendering,
+// project views, visibility overrides, document updaters, site and detail
+// components. The draw list must not depend on them, so each is a hook that
+// the layer providing it fills once at start-up, before any thread builds a
+// draw list; tests may swap the table and put it back. An empty hook means
+// the service is not linked in, and the builder does the plainest thing that
+// still draws the object (named beside each hook).
+
+#include "engine/Math/Vector.h"
+#include "engine/Model/Color.h"
+#include "engine/Render/DrawList.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zorva {
+
+struct Entity;
+struct BIMElement;
+struct ZorvaDocument;
+struct PlanContext;
+
+struct RenderHooks {
+    // ---- the document drawn --------------------------------------------------
+    // The document after the associative updaters. Fallback: as it is.
+    std::function<ZorvaDocument(const ZorvaDocument&)> regenerated;
+    // The document a draw list shows: the drafting view being edited, or the
+    // copy with the view template of VIEWTEMPLATE applied. Fallback: as it is.
+    std::function<ZorvaDocument(const ZorvaDocument&)> viewDocument;
+
+    // ---- entries around the objects ----------------------------------------
+    // Another level drawn faintly beneath the plan. Fallback: none.
+    std::function<std::vector<DrawEntry>(const ZorvaDocument&, const PlanContext&, const DrawOptions&)> underlayEntries;
+    // Constraint badges over the drawing. Fallback: none.
+    std::function<std::vector<DrawEntry>(const ZorvaDocument&, const DrawOptions&)> constraintEntries;
+    // Hidden objects revealed on top of everything. Fallback: none.
+    std::function<std::vector<DrawEntry>(const ZorvaDocument&, const DrawOptions&)> revealEntries;
+    // Whether an entity's owner view shows it (asked only when the document
+    // has project views or scope boxes). Fallback: shown.
+    std::function<bool(const Entity&, const ZorvaDocument&)> shownInView;
+    // The finished list of one level's plan passed through its view (crop,
+    // linework overrides). Fallback: unchanged.
+    std::function<std::vector<DrawEntry>(std::vector<DrawEntry>, const ZorvaDocument&, const DrawOptions&)> applyView;
+
+    // ---- building elements ---------------------------------------------------
+    // The category word of an element, and the key form words are compared in.
+    // Fallback: the kind of the element ("wall", "door", "room"...; "part",
+    // "ceiling" and "area" by props) and the word lower-cased, trimmed, one
+    // final "s" dropped.
+    std::function<std::string(const BIMElement&)> category;
+    std::function<std::string(std::string_view)> categoryKey;
+    // The view range: none hides the element, else its items (restyled when it
+    // lies beyond the range). Fallback: the items unchanged.
+    std::function<std::optional<std::vector<DrawItem>>(const BIMElement&, std::vector<DrawItem>, const ZorvaDocument&, const DrawOptions&)>
+        viewRange;
+    // Category and view-filter overrides: none hides the element, else its
+    // items restyled. Fallback: unchanged.
+    std::function<std::optional<std::vector<DrawItem>>(const BIMElement&, std::vector<DrawItem>, const ZorvaDocument&)> graphicOverride;
+    // Whether an element shows in a reflected ceiling plan. Fallback: shown.
+    std::function<bool(const BIMElement&)> shownInReflectedCeiling;
+    // A ceiling's plan symbol. Fallback: the slab's, dashed as overhead.
+    std::function<std::vector<DrawItem>(const BIMElement&, const PlanContext&, RGBA, const DrawOptions&)> ceilingItems;
+    // The connectors of a component whose family the library knows: plan
+    // position and system name. Fallback: none.
+    std::function<std::vector<std::pair<Vec2, std::string>>(const BIMElement&, const ZorvaDocument&)>
+        componentConnectors;
+    // The outline of a structural section in the column's own frame (centred
+    // on the origin). Fallback: none, and the column is its rectangle.
+    std::function<std::optional<std::vector<Vec2>>(std::string_view)> structuralSection;
+
+    // ---- drafting entities ---------------------------------------------------
+    // The drafting renderer, given the resolved colour and line weight: point
+    // styles, styled and stroke-font text, dimensions with their extras,
+    // gradients, tables, complex line types, transparency. None leaves the
+    // entity to the builder's own drawing. Fallback: none.
+    std::function<std::optional<std::vector<DrawItem>>(const Entity&, const ZorvaDocument&, const DrawOptions&, RGBA, double)>
+        draftItems;
+    // A text carrying "tagOf" drawn as an element tag. Fallback: the text.
+    std::function<std::vector<DrawItem>(const Entity&, const ZorvaDocument&, RGBA)> tagItems;
+    // An entity carrying "sectionMark" drawn as a section mark. Fallback: its geometry.
+    std::function<std::vector<DrawItem>(const Entity&, const ZorvaDocument&, RGBA, double)> sectionItems;
+    // The batt curve between two points of a line carrying "insulation".
+    // Fallback: the line.
+    std::function<std::vector<Vec2>(Vec2, Vec2, double)> insulationCurve;
+    // A mesh solid carrying "contourInterval" drawn as terrain contours.
+    // Fallback: its footprint.
+    std::function<std::vector<DrawItem>(const Entity&, const ZorvaDocument&, RGBA, double)> terrainItems;
+    // Site annotations: the entity as it is to be drawn, and items drawn with
+    // it. Fallback: the entity; none.
+    std::function<Entity(const Entity&, const ZorvaDocument&)> siteLive;
+    std::function<std::vector<DrawItem>(const Entity&, const ZorvaDocument&, const DrawOptions&)> siteExtraItems;
+    // The cross of a shaft opening drawn over an entity that is one.
+    // Fallback: none.
+    std::function<std::vector<DrawItem>(const Entity&, RGBA)> shaftItems;
+    // The screen's background colour, which wipeouts fill with on screen.
+    // Fallback: the dark grey of the drawing area.
+    std::function<RGBA()> screenBackground;
+};
+
+namespace RenderServices {
+
+// The process-wide table. Fill it at start-up only.
+RenderHooks& hooks();
+
+// Each call goes to its hook, or to the hook's fallback when it is empty.
+std::string category(const BIMElement& element);
+std::string categoryKey(std::string_view word);
+RGBA screenBackground();
+
+// Connects the plane geometry kernel's hooks that this layer serves (the plan
+// bounds of building elements). Runs when the library's render objects are
+// loaded; calling it again changes nothing.
+void connectGeometryHooks();
+
+}  // namespace RenderServices
+}  // namespace zorva
