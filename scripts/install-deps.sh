@@ -9,6 +9,7 @@ packages=(
   libboost-json1.81-dev libicu-dev
   libpolyclipping-dev  # reference polygon clipper, benchmarks only
   libxml2-utils librsvg2-bin  # xmllint and rsvg-convert check the SVG the exporter writes
+  zlib1g-dev libssl-dev unzip zip  # reference DEFLATE, ZIP and Ed25519 implementations, IO tests only
 )
 
 missing=()

@@ -18,6 +18,8 @@
 //
 // Both types are values built on demand and never stored in a drawing.
 // Nothing here throws; degenerate input gives nothing or an empty list.
+// `Geometry` is only declared here: callers of the functions that take or
+// return one include engine/Model/Entity.h.
 
 #include "engine/Math/Vector.h"
 #include "engine/Model/CurveRecords.h"

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 namespace zorva {
@@ -100,9 +101,21 @@ void appendString(std::string& out, std::string_view s) {
     out += '"';
 }
 
+template <class Int>
+void appendInt(std::string& out, Int v) {
+    char buffer[24];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+    out.append(buffer, result.ptr);
+}
+
 struct Writer {
     WriteOptions options;
     std::string out;
+    // One key list per nesting depth, reused by every object at that depth, so
+    // sorting keys allocates once per depth rather than once per object. A
+    // deque, because growing it must not move the lists of enclosing objects
+    // that are still being written.
+    std::deque<std::vector<const boost::json::key_value_pair*>> sortScratch;
 
     void newline(int depth) {
         out += '\n';
@@ -113,8 +126,8 @@ struct Writer {
         switch (v.kind()) {
             case boost::json::kind::null: out += "null"; break;
             case boost::json::kind::bool_: out += v.get_bool() ? "true" : "false"; break;
-            case boost::json::kind::int64: out += std::to_string(v.get_int64()); break;
-            case boost::json::kind::uint64: out += std::to_string(v.get_uint64()); break;
+            case boost::json::kind::int64: appendInt(out, v.get_int64()); break;
+            case boost::json::kind::uint64: appendInt(out, v.get_uint64()); break;
             case boost::json::kind::double_: appendDouble(out, v.get_double()); break;
             case boost::json::kind::string: appendString(out, v.get_string()); break;
             case boost::json::kind::array: array(v.get_array(), depth); break;
@@ -149,8 +162,9 @@ struct Writer {
             value(m.value(), depth + 1);
         };
         if (options.sortKeys) {
-            std::vector<const boost::json::key_value_pair*> members;
-            members.reserve(o.size());
+            if (sortScratch.size() <= static_cast<std::size_t>(depth)) sortScratch.resize(static_cast<std::size_t>(depth) + 1);
+            auto& members = sortScratch[static_cast<std::size_t>(depth)];
+            members.clear();
             for (const auto& m : o) members.push_back(&m);
             std::sort(members.begin(), members.end(), [](auto* l, auto* r) { return l->key() < r->key(); });
             for (const auto* m : members) member(*m);
@@ -165,16 +179,18 @@ struct Writer {
 }  // namespace
 
 std::string write(const boost::json::value& value, WriteOptions options) {
-    Writer writer{options, {}};
+    Writer writer{options, {}, {}};
     writer.value(value, 0);
     return std::move(writer.out);
 }
 
-boost::json::value parse(std::string_view text) {
+boost::json::value parse(std::string_view text) { return parse(text, boost::json::storage_ptr()); }
+
+boost::json::value parse(std::string_view text, const boost::json::storage_ptr& storage) {
     boost::json::parse_options options;
     options.max_depth = kMaxDepth;
     boost::system::error_code error;
-    boost::json::value v = boost::json::parse(text, error, {}, options);
+    boost::json::value v = boost::json::parse(text, error, storage, options);
     if (error) {
         throw JsonError(JsonError::Kind::dataCorrupted, "the text is not valid JSON (" + error.message() + ")");
     }

@@ -57,6 +57,9 @@ inline constexpr int kMaxDepth = 200;
 // Parses JSON text; a syntax error, invalid UTF-8 or nesting past kMaxDepth
 // throws JsonError (dataCorrupted) with the position of the fault.
 boost::json::value parse(std::string_view text);
+// The same, with the values allocated from `storage` (an arena when many
+// texts are read into one tree).
+boost::json::value parse(std::string_view text, const boost::json::storage_ptr& storage);
 
 }  // namespace Json
 }  // namespace zorva

@@ -25,6 +25,7 @@
 #include "engine/Math/SharedList.h"
 
 #include <boost/json/array.hpp>
+#include <boost/json/monotonic_resource.hpp>
 #include <boost/json/object.hpp>
 #include <boost/json/string.hpp>
 #include <boost/json/value.hpp>
@@ -37,6 +38,46 @@
 #include <vector>
 
 namespace zorva {
+
+// ---- where new values live ----------------------------------------------
+//
+// Coding a large drawing builds millions of small values. Inside an
+// ArenaScope they are carved from one monotonic arena instead of the heap:
+// a nested value moves into its parent without a copy (both share the arena),
+// nothing is freed one by one, and the whole tree goes at once when the scope
+// ends. Outside any scope values use the heap as usual.
+
+namespace Json {
+
+namespace detail {
+inline thread_local boost::json::monotonic_resource* currentArena = nullptr;
+}
+
+// The storage for values built on this thread now: the innermost ArenaScope's
+// arena, else the default heap storage.
+inline boost::json::storage_ptr storage() {
+    if (auto* arena = detail::currentArena) return boost::json::storage_ptr(arena);
+    return {};
+}
+
+// Makes values built on this thread, until the scope ends, live in its arena.
+// Every value built inside must be dropped (or copied out into heap storage)
+// before the scope ends; scopes nest.
+class ArenaScope {
+public:
+    ArenaScope() : previous_(detail::currentArena) { detail::currentArena = &arena_; }
+    ~ArenaScope() { detail::currentArena = previous_; }
+    ArenaScope(const ArenaScope&) = delete;
+    ArenaScope& operator=(const ArenaScope&) = delete;
+
+    boost::json::storage_ptr storage() { return boost::json::storage_ptr(&arena_); }
+
+private:
+    boost::json::monotonic_resource arena_;
+    boost::json::monotonic_resource* previous_;
+};
+
+}  // namespace Json
 
 // ---- primitives ----------------------------------------------------------
 
@@ -51,7 +92,9 @@ inline boost::json::value toJson(std::int64_t v) { return boost::json::value(v);
 inline boost::json::value toJson(int v) { return boost::json::value(static_cast<std::int64_t>(v)); }
 inline boost::json::value toJson(std::uint8_t v) { return boost::json::value(static_cast<std::int64_t>(v)); }
 inline boost::json::value toJson(bool v) { return boost::json::value(v); }
-inline boost::json::value toJson(const std::string& v) { return boost::json::value(boost::json::string_view(v.data(), v.size())); }
+inline boost::json::value toJson(const std::string& v) {
+    return boost::json::value(boost::json::string_view(v.data(), v.size()), Json::storage());
+}
 
 void fromJson(const boost::json::value& j, double& out);
 void fromJson(const boost::json::value& j, std::int64_t& out);
@@ -68,7 +111,7 @@ void fromJson(const boost::json::value& j, std::string& out);
 template <TabledEnum E>
 boost::json::value toJson(E v) {
     auto name = enumName(v);
-    return boost::json::value(boost::json::string_view(name.data(), name.size()));
+    return boost::json::value(boost::json::string_view(name.data(), name.size()), Json::storage());
 }
 
 template <TabledEnum E>
@@ -95,7 +138,7 @@ void fromJson(const boost::json::value& j, E& out) {
 
 template <class T>
 boost::json::value toJson(const std::vector<T>& v) {
-    boost::json::array a;
+    boost::json::array a(Json::storage());
     a.reserve(v.size());
     for (const auto& e : v) a.push_back(toJson(e));
     return a;
@@ -121,8 +164,9 @@ void fromJson(const boost::json::value& j, std::vector<T>& out) {
 
 template <class T>
 boost::json::value toJson(const std::map<std::string, T>& m) {
-    boost::json::object o;
-    for (const auto& [k, v] : m) o[k] = toJson(v);
+    boost::json::object o(Json::storage());
+    o.reserve(m.size());
+    for (const auto& [k, v] : m) o.emplace(k, toJson(v));
     return o;
 }
 
@@ -157,7 +201,7 @@ void fromJson(const boost::json::value& j, Indirect<T>& out) {
 
 template <class T>
 boost::json::value toJson(const SharedList<T>& list) {
-    boost::json::array a;
+    boost::json::array a(Json::storage());
     a.reserve(list.size());
     for (const auto& e : list) a.push_back(toJson(e));
     return a;
@@ -243,20 +287,23 @@ private:
     const boost::json::object* object_;
 };
 
-// Builds one JSON object, members in the order they are set.
+// Builds one JSON object, members in the order they are set, in the storage
+// of the thread's current arena (see ArenaScope).
 class ObjectWriter {
 public:
     template <class T>
     ObjectWriter& set(std::string_view key, const T& value) {
+        makeRoom();
         object_[key] = toJson(value);
         return *this;
     }
     template <class T>
     ObjectWriter& setOptional(std::string_view key, const std::optional<T>& value) {
-        if (value) object_[key] = toJson(*value);
+        if (value) set(key, *value);
         return *this;
     }
     ObjectWriter& setValue(std::string_view key, boost::json::value value) {
+        makeRoom();
         object_[key] = std::move(value);
         return *this;
     }
@@ -264,7 +311,15 @@ public:
     boost::json::value take() { return boost::json::value(std::move(object_)); }
 
 private:
-    boost::json::object object_;
+    // Grows from 4 members by doubling: records have two to a dozen members,
+    // and the object's own growth from 1 by half again would allocate a
+    // table six times for seven members. In an arena every outgrown table
+    // is memory lost until the scope ends.
+    void makeRoom() {
+        if (object_.size() == object_.capacity()) object_.reserve(object_.capacity() < 4 ? 4 : object_.capacity() * 2);
+    }
+
+    boost::json::object object_{storage()};
 };
 
 // Decodes a whole value as T, for callers outside record coding.

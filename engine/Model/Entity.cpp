@@ -65,7 +65,7 @@ constexpr auto kPayloadReaders = makeReaders(std::make_index_sequence<std::varia
 }  // namespace
 
 boost::json::value toJson(const Geometry& v) {
-    boost::json::object o;
+    boost::json::object o(Json::storage());
     if (const Vec2* p = v.as<Vec2>()) {
         o.reserve(2);
         o.emplace("type", tagOf(v.kind()));

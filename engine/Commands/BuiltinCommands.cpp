@@ -1,0 +1,78 @@
+#include "engine/Commands/BuiltinCommands.h"
+
+#include <utility>
+
+namespace zorva::BuiltinCommands {
+
+namespace {
+
+// A group whose subsystem has not landed yet. Replace the row's `none` with
+// the group's own function when it does.
+std::vector<CommandDef> none() { return {}; }
+
+struct GroupRow {
+    const char* group;  // the group's name, for readers of the table
+    std::vector<CommandDef> (*definitions)();
+};
+
+// The master command table, in its fixed order. A later row wins over an
+// earlier one of the same name.
+const GroupRow kTable[] = {
+    {"DrawCommands.all", none},
+    {"ModifyCommands.all", none},
+    {"AnnotateCommands.text", none},
+    {"AnnotateCommands.dims", none},
+    {"AnnotateCommands.styles", none},
+    {"ArchitectureCommands.all", none},
+    {"InquiryCommands.all", none},
+    {"SettingsCommands.layers", none},
+    {"SettingsCommands.drafting", none},
+    {"SettingsCommands.housekeeping", none},
+    {"SettingsCommands.variableCommands", none},
+    {"BlockCommands.all", none},
+    {"FileViewCommands.all", none},
+    {"BuiltinCommands.edit", edit},
+    {"SelectionCommands.all", none},
+    {"DraftingToolCommands.all", none},
+    {"AnnotationToolCommands.all", none},
+    {"BlockToolCommands.all", none},
+    {"IOCommands.all", none},
+    {"AnalysisCommands.all", none},
+    {"ConstraintCommands.all", none},
+    {"DraftConstructionCommands.all", none},
+    {"ModifyToolCommands.all", none},
+    {"WorkflowCommands.all", none},
+    {"LayerToolCommands.all", none},
+    {"GraphicStyleCommands.lineStyles", none},
+    {"GraphicStyleCommands.lwTable", none},
+    {"GraphicStyleCommands.penSets", none},
+    {"GraphicStyleCommands.graphicFilters", none},
+    {"SectionSheetStyle.command", none},
+    {"NamedPageSetups.command", none},
+    {"DimensionToolCommands.eqdim", none},
+    {"SnapToolCommands.osnap3D", none},
+    {"SnapToolCommands.ducs", none},
+    {"DraftAnnotationCommands.all", none},
+    {"DraftAidCommands.all", none},
+    {"DraftDetailCommands.all", none},
+    {"DraftFeatureCommands.all", none},
+    {"WorkplaneCommands.all", none},
+    {"BlockEditCommands.all", none},
+    {"Round8AnnotationCommands.all", none},
+    {"LinkImageCommands.all", none},
+};
+
+}  // namespace
+
+std::vector<CommandDef> allDefinitions() {
+    std::vector<CommandDef> out;
+    for (const auto& row : kTable) {
+        auto group = row.definitions();
+        for (auto& d : group) out.push_back(std::move(d));
+    }
+    return out;
+}
+
+void registerAll(CommandRegistry& registry) { registry.registerCommands(allDefinitions()); }
+
+}  // namespace zorva::BuiltinCommands

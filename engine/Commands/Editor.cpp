@@ -1,0 +1,124 @@
+// The editor's state: construction, the document and selection observers,
+// the output log and host actions.
+
+#include "engine/Commands/Editor.h"
+
+#include "engine/Commands/EditorServices.h"
+#include "engine/Math/Format.h"
+#include "engine/Render/HatchPatterns.h"
+
+#include <algorithm>
+
+namespace zorva {
+
+// ---- InputRequest and CommandInput ----
+
+std::string InputRequest::promptText() const {
+    std::string line = message;
+    if (!keywords.empty()) {
+        line += " [";
+        for (std::size_t i = 0; i < keywords.size(); ++i) {
+            if (i) line += '/';
+            line += keywords[i];
+        }
+        line += ']';
+    }
+    if (defaultValue) line += " <" + *defaultValue + ">";
+    line += ':';
+    return line;
+}
+
+const Vec2* CommandInput::asPoint() const {
+    auto* p = std::get_if<Point>(&value);
+    return p ? &p->p : nullptr;
+}
+const double* CommandInput::asNumber() const {
+    auto* p = std::get_if<Number>(&value);
+    return p ? &p->value : nullptr;
+}
+const std::string* CommandInput::asText() const {
+    auto* p = std::get_if<Text>(&value);
+    return p ? &p->text : nullptr;
+}
+const std::string* CommandInput::asKeyword() const {
+    auto* p = std::get_if<Keyword>(&value);
+    return p ? &p->text : nullptr;
+}
+const std::vector<std::int64_t>* CommandInput::asSelection() const {
+    auto* p = std::get_if<Selection>(&value);
+    return p ? &p->ids : nullptr;
+}
+
+// ---- Editor ----
+
+Editor::Editor(ZorvaDocument document, CommandRegistry& registry_) : registry(registry_), doc_(std::move(document)) {
+    registry.ensureBuiltins();
+    HatchPatterns::registerPatterns(doc_);
+}
+
+Editor::~Editor() {
+    // Command bodies hold the editor by reference: none may run after this.
+    auto& ex = Executor::main();
+    for (auto& h : ownedTasks_) ex.destroy(h);
+    if (backgroundTask) ex.destroy(*backgroundTask);
+}
+
+void Editor::onDocumentAssigned(const Indirect<StringMap>& oldVariables) {
+    ++changeCount;
+    if (!oldVariables.sharesStorageWith(doc_.variables) && !(oldVariables == doc_.variables))
+        HatchPatterns::registerPatterns(doc_);
+    if (onChange) onChange();
+}
+
+void Editor::setDoc(ZorvaDocument document) {
+    Indirect<StringMap> old = doc_.variables;
+    doc_ = std::move(document);
+    onDocumentAssigned(old);
+}
+
+void Editor::editDoc(const std::function<void(ZorvaDocument&)>& change) {
+    Indirect<StringMap> old = doc_.variables;
+    change(doc_);
+    onDocumentAssigned(old);
+}
+
+void Editor::setSelection(std::set<std::int64_t> ids) {
+    selection_ = std::move(ids);
+    if (onSelectionChange) onSelectionChange();
+}
+
+std::string Editor::promptText() const { return request ? request->promptText() : "Command:"; }
+
+void Editor::print(std::string line) {
+    constexpr std::size_t kMaxLines = 5000, kDropped = 1000;
+    bool full = log.size() >= kMaxLines;
+    log.push_back(std::move(line));
+    if (full) log.erase(log.begin(), log.begin() + kDropped);
+    ++printed_;
+    if (onLog) onLog(log.back());
+}
+
+void Editor::perform(const HostAction& action) {
+    if (auto h = host.lock()) h->perform(action, *this);
+}
+
+void Editor::replaceDocument(ZorvaDocument document, std::optional<std::string> url) {
+    history = UndoHistory();
+    // A group or marks of the old drawing must not become steps of the new one.
+    undoGroupActive = false;
+    undoGroupStart.reset();
+    undoMarks.clear();
+    setSelection({});
+    setDoc(std::move(document));
+    fileURL = std::move(url);
+    isDirty = false;
+}
+
+void Editor::spawnOwned(Task<void> task, std::optional<JoinHandle>* slot) {
+    std::erase_if(ownedTasks_, [](const JoinHandle& h) { return h.isDone(); });
+    JoinHandle h = Executor::main().spawn(std::move(task));
+    ownedTasks_.push_back(h);
+    if (slot) *slot = h;
+}
+
+}  // namespace zorva

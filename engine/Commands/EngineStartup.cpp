@@ -1,0 +1,50 @@
+#include "engine/Commands/EngineStartup.h"
+
+#include "engine/Commands/CommandDef.h"
+#include "engine/Commands/EditorServices.h"
+#include "engine/Commands/InputParser.h"
+#include "engine/Commands/PickFilter.h"
+#include "engine/Commands/PointModifiers.h"
+#include "engine/Commands/SysVarCatalog.h"
+#include "engine/Drafting/CommandLineSupport.h"
+#include "engine/Render/RenderHooks.h"
+
+#include <mutex>
+
+namespace zorva::EngineStartup {
+
+namespace {
+
+// Suggestions for mistyped words, user aliases and macro tokens.
+void connectCommandLineSupport() {
+    auto& services = editorServices();
+    services.suggest = [](const std::string& name, const CommandRegistry& registry, std::size_t limit) {
+        std::vector<CommandNames> names;
+        names.reserve(registry.commands().size());
+        for (const auto& [key, def] : registry.commands()) names.push_back({def.name, def.aliases});
+        return CommandSuggestions::suggest(name, names, limit);
+    };
+    services.aliasExpansion = [](const std::string& name, const ZorvaDocument& doc) {
+        UserAliases::loadDefaultIfNeeded();
+        return UserAliases::expansion(name, doc);
+    };
+    services.macroTokens = [](const std::string& macro) { return UserAliases::macroTokens(macro); };
+}
+
+}  // namespace
+
+void install() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Named calls, not static registration objects: a static library
+        // drops object files nothing refers to, and with them their hooks.
+        InputParser::installEditorServices();
+        SysVarCatalog::installEditorServices();
+        Picking::installEditorServices();
+        PointModifiers::installEditorServices();
+        RenderServices::connectGeometryHooks();
+        connectCommandLineSupport();
+    });
+}
+
+}  // namespace zorva::EngineStartup
