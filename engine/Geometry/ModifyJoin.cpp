@@ -20,7 +20,7 @@
 #include "engine/Geometry/CurveMath.h"
 #include "engine/Geometry/GeometryServices.h"
 #include "engine/Geometry/Modify.h"
-#include "engine/Geometry/ModifyPieces.h"
+#include "engine/Geometry/ModifySupport.h"
 #include "engine/Model/Document.h"
 #include "engine/Model/Entity.h"
 
@@ -196,7 +196,7 @@ struct Joiner {
             total += piece.sweep;
         }
         if (!closed && std::fabs(total) < kTwoPi)
-            return ModifyPieces::arcPiece(first.center, first.radius, first.a0, total).geometry();
+            return ModifySupport::arcPiece(first.center, first.radius, first.a0, total).geometry();
         if (closed && std::fabs(std::fabs(total) - kTwoPi) < 1e-6) return Geometry(CircleGeom{first.center, first.radius});
         return std::nullopt;
     }
@@ -210,7 +210,7 @@ struct Joiner {
             if (auto line = asLine(chain, start, end)) return *line;
         if (auto arc = asArc(chain, closed)) return *arc;
         PolylineGeom polyline;
-        polyline.vertices = ModifyPieces::vertices({chain.pieces.begin(), chain.pieces.end()}, closed);
+        polyline.vertices = ModifySupport::vertices({chain.pieces.begin(), chain.pieces.end()}, closed);
         polyline.closed = closed;
         polyline.width = chain.width;
         return Geometry(std::move(polyline));

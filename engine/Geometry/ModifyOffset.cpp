@@ -22,7 +22,7 @@
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Geometry/Intersections.h"
 #include "engine/Geometry/Modify.h"
-#include "engine/Geometry/ModifyPieces.h"
+#include "engine/Geometry/ModifySupport.h"
 #include "engine/Model/Entity.h"
 
 #include <algorithm>
@@ -51,7 +51,7 @@ std::vector<OffsetRecord> rawOffset(const CurvePath& path, double s) {
             // Left of a counter-clockwise arc is towards its centre.
             const double radius = piece.sweep >= 0 ? piece.radius - s : piece.radius + s;
             if (!(radius > 1e-9)) continue;  // the arc collapses
-            moved = ModifyPieces::arcPiece(piece.center, radius, piece.a0, piece.sweep);
+            moved = ModifySupport::arcPiece(piece.center, radius, piece.a0, piece.sweep);
         } else {
             const Vec2 d = piece.p1 - piece.p0;
             const Vec2 normal = d.length() < 1e-9 ? Vec2::zero : d.perp() / d.length();
@@ -95,7 +95,7 @@ CornerPass joinCorners(const std::vector<OffsetRecord>& raw, bool closed, double
             double sweep = (b.p0 - centre).angle() - start;
             if (sweep > kPi) sweep -= kTwoPi;
             if (sweep <= -kPi) sweep += kTwoPi;
-            CurvePiece arc = ModifyPieces::arcPiece(centre, (a.p1 - centre).length(), start, sweep);
+            CurvePiece arc = ModifySupport::arcPiece(centre, (a.p1 - centre).length(), start, sweep);
             arc.p0 = a.p1;
             arc.p1 = b.p0;
             cornerArcs[i] = arc;

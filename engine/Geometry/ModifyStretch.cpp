@@ -14,7 +14,7 @@
 #include "engine/Geometry/CurveMath.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Geometry/Modify.h"
-#include "engine/Geometry/ModifyPieces.h"
+#include "engine/Geometry/ModifySupport.h"
 #include "engine/Model/Entity.h"
 #include "engine/Model/Solid.h"
 
@@ -128,7 +128,7 @@ std::optional<Geometry> openAt(const CurvePath& path, double t) {
         for (const CurvePiece& piece : pieces) spline.fitPoints.push_back(path.eval(piece.u1));
         return Geometry(std::move(spline));
     }
-    return Geometry(PolylineGeom{ModifyPieces::vertices(pieces, false), false, path.polyWidth});
+    return Geometry(PolylineGeom{ModifySupport::vertices(pieces, false), false, path.polyWidth});
 }
 
 }  // namespace
@@ -138,8 +138,8 @@ std::optional<std::vector<Geometry>> breakAt(const Geometry& geometry, Vec2 firs
     if (!path) return std::nullopt;
     const double n = double(path->pieces.size());
     const double tol = 1e-9 * std::max(n, 1.0);
-    const auto t1 = ModifyPieces::pickParam(*path, first);
-    const auto t2 = ModifyPieces::pickParam(*path, second);
+    const auto t1 = ModifySupport::pickParam(*path, first);
+    const auto t2 = ModifySupport::pickParam(*path, second);
     if (!t1 || !t2) return std::nullopt;
     const bool onePoint = first.isClose(second, 1e-9) || std::fabs(*t1 - *t2) < tol;
 
@@ -200,7 +200,7 @@ std::optional<Geometry> grow(const Geometry& geometry, const CurvePath& path, bo
         if (!(pieceLength > 0)) return std::nullopt;
         const double ratio = delta / pieceLength;
         if (piece.isArc && !(std::fabs(piece.sweep) * (1 + ratio) < kFullTurnLimit)) return std::nullopt;
-        return Geometry(ModifyPieces::movedEnd(*polyline, piece, atEnd, atEnd ? 1 + ratio : -ratio));
+        return Geometry(ModifySupport::movedEnd(*polyline, piece, atEnd, atEnd ? 1 + ratio : -ratio));
     }
     return std::nullopt;  // ellipses and splines have no exact continuation
 }
@@ -213,7 +213,7 @@ std::optional<Geometry> lengthen(const Geometry& geometry, Vec2 pick, double del
     if (!path || path->closed) return std::nullopt;
     const double length = path->length();
     if (!(length + delta > 1e-9)) return std::nullopt;
-    const auto at = ModifyPieces::pickParam(*path, pick);
+    const auto at = ModifySupport::pickParam(*path, pick);
     if (!at) return std::nullopt;
     const double n = double(path->pieces.size());
     const bool atEnd = *at >= n / 2;

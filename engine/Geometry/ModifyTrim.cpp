@@ -22,7 +22,7 @@
 #include "engine/Geometry/CurveMath.h"
 #include "engine/Geometry/Intersections.h"
 #include "engine/Geometry/Modify.h"
-#include "engine/Geometry/ModifyPieces.h"
+#include "engine/Geometry/ModifySupport.h"
 #include "engine/Model/Entity.h"
 
 #include <algorithm>
@@ -62,7 +62,7 @@ std::optional<std::vector<Geometry>> trim(const Geometry& geometry, Vec2 pick, c
         for (const PathHit& hit : CurveMath::intersect(*path, boundary, false, false))
             if (std::isfinite(hit.sa)) cuts.push_back(hit.sa);
 
-    const auto at = ModifyPieces::pickParam(*path, pick);
+    const auto at = ModifySupport::pickParam(*path, pick);
     if (!at) return std::nullopt;
 
     if (path->closed) {
@@ -130,7 +130,7 @@ std::optional<Geometry> extendSpline(const SplineGeom& spline, Vec2 pick, const 
     if (spline.closed) return std::nullopt;
     const auto path = CurvePath::splinePath(spline);
     if (!path || path->pieces.empty()) return std::nullopt;
-    const auto at = ModifyPieces::pickParam(*path, pick);
+    const auto at = ModifySupport::pickParam(*path, pick);
     if (!at) return std::nullopt;
     const bool atEnd = *at >= double(path->pieces.size()) / 2;
 
@@ -189,7 +189,7 @@ std::optional<Geometry> extendArc(const ArcGeom& arc, Vec2 pick, const std::vect
     if (!(arc.radius > 1e-9)) return std::nullopt;
     double sweep = normAngle(arc.end - arc.start);
     if (!(sweep >= 1e-9)) sweep = kTwoPi;
-    const CurvePiece piece = ModifyPieces::arcPiece(arc.center, arc.radius, arc.start, sweep);
+    const CurvePiece piece = ModifySupport::arcPiece(arc.center, arc.radius, arc.start, sweep);
     const bool atEnd = std::clamp(piece.param(pick), 0.0, 1.0) >= 0.5;
     const auto t = extendParam(piece, atEnd, boundaries);
     if (!t) return std::nullopt;
@@ -203,13 +203,13 @@ std::optional<Geometry> extendPolyline(const PolylineGeom& polyline, Vec2 pick,
     if (polyline.closed) return std::nullopt;
     const auto path = CurvePath::make(Geometry(polyline));
     if (!path) return std::nullopt;
-    const auto at = ModifyPieces::pickParam(*path, pick);
+    const auto at = ModifySupport::pickParam(*path, pick);
     if (!at) return std::nullopt;
     const bool atEnd = *at >= double(path->pieces.size()) / 2;
     const CurvePiece& piece = atEnd ? path->pieces.back() : path->pieces.front();
     const auto t = extendParam(piece, atEnd, boundaries);
     if (!t) return std::nullopt;
-    return Geometry(ModifyPieces::movedEnd(polyline, piece, atEnd, *t));
+    return Geometry(ModifySupport::movedEnd(polyline, piece, atEnd, *t));
 }
 
 // An elliptical arc grows into its gap, the part of the ellipse it leaves
@@ -220,7 +220,7 @@ std::optional<Geometry> extendEllipse(const EllipseGeom& ellipse, Vec2 pick,
     if (!(span >= 1e-9) || std::fabs(ellipse.end - ellipse.start - kTwoPi) < 1e-9) return std::nullopt;
     const auto path = CurvePath::make(Geometry(ellipse));
     if (!path) return std::nullopt;
-    const auto at = ModifyPieces::pickParam(*path, pick);
+    const auto at = ModifySupport::pickParam(*path, pick);
     if (!at) return std::nullopt;
     const double gap = kTwoPi - span;
     if (!(gap > 1e-9)) return std::nullopt;

@@ -1,9 +1,9 @@
-#include "engine/Geometry/ModifyPieces.h"
+#include "engine/Geometry/ModifySupport.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace zorva::ModifyPieces {
+namespace zorva::ModifySupport {
 
 std::optional<double> pickParam(const CurvePath& path, Vec2 pick) {
     if (!std::isfinite(pick.x) || !std::isfinite(pick.y) || path.pieces.empty()) return std::nullopt;
@@ -53,4 +53,4 @@ PolylineGeom movedEnd(const PolylineGeom& polyline, const CurvePiece& piece, boo
     return out;
 }
 
-}  // namespace zorva::ModifyPieces
+}  // namespace zorva::ModifySupport

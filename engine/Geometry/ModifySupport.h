@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace zorva::ModifyPieces {
+namespace zorva::ModifySupport {
 
 // The path parameter of the path's point nearest the pick; nothing when the
 // pick or the answer is not finite, so callers never index with a NaN.
@@ -30,4 +30,4 @@ std::vector<PolyVertex> vertices(const std::vector<CurvePiece>& pieces, bool clo
 // segment's bulge is rescaled to the new sweep.
 PolylineGeom movedEnd(const PolylineGeom& polyline, const CurvePiece& piece, bool atEnd, double t);
 
-}  // namespace zorva::ModifyPieces
+}  // namespace zorva::ModifySupport
