@@ -7,6 +7,10 @@
 #include "engine/Commands/PointModifiers.h"
 #include "engine/Commands/SysVarCatalog.h"
 #include "engine/Drafting/CommandLineSupport.h"
+#include "engine/Drafting/ConstructionLines.h"
+#include "engine/Drafting/LayerNotify.h"
+#include "engine/Drafting/ScriptRecorder.h"
+#include "engine/Geometry/GeometryServices.h"
 #include "engine/Render/RenderHooks.h"
 
 #include <mutex>
@@ -44,6 +48,10 @@ void install() {
         PointModifiers::installEditorServices();
         RenderServices::connectGeometryHooks();
         connectCommandLineSupport();
+        GeometryServices::hooks().constructionBasePoint = [](const Entity& e) -> std::optional<Vec2> { if (auto line = ConstructionLines::info(e)) return line->base; return std::nullopt; };
+        editorServices().layerNotice = [](const ZorvaDocument& before, const ZorvaDocument& after) { return LayerNotify::message(before, after); };
+        editorServices().recordLine = [](ScriptRecorder& recorder, const std::string& line) { recorder.lines.push_back(line); };
+        editorServices().recordAnswer = [](ScriptRecorder& recorder, const CommandInput& answer, bool world) { recorder.record(answer, world); };
     });
 }
 
