@@ -181,19 +181,11 @@ void saveVariable(const T& value, ZorvaDocument& doc, std::string_view name, boo
     }
     std::string text;
     try {
-        text = Json::write(toJson(value), {.pretty = false, .sortKeys = true});
+        text = Json::write(toJson(value), {.pretty = false, .sortKeys = true, .escapeSlashes = true});
     } catch (const std::exception&) {
         return;  // the stored value stays as it was
     }
-    // Slashes are escaped as other writers of this variable have always done;
-    // a "/" occurs in JSON text only inside strings, so this is safe.
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
-        if (c == '/') escaped += '\\';
-        escaped += c;
-    }
-    doc.setVariable(key, std::move(escaped));
+    doc.setVariable(key, std::move(text));
 }
 
 bool sameName(std::string_view a, std::string_view b) { return TextCase::equalIgnoringCase(a, b); }

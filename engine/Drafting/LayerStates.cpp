@@ -172,14 +172,7 @@ std::string key(std::string_view name) { return std::string(prefix) + TextCase::
 
 // Stored text escapes the slash, as every structured document variable does.
 std::string storedText(const LayerState& state) {
-    std::string compact = Json::write(toJson(state), {.pretty = false, .sortKeys = true});
-    std::string text;
-    text.reserve(compact.size());
-    for (char c : compact) {
-        if (c == '/') text += '\\';
-        text += c;
-    }
-    return text;
+    return Json::write(toJson(state), {.pretty = false, .sortKeys = true, .escapeSlashes = true});
 }
 
 constexpr std::array<std::string_view, 9> rawTexts = {

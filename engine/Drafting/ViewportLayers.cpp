@@ -56,17 +56,11 @@ void save(const FrozenMap& map, ZorvaDocument& doc) {
         for (const auto& n : names) array.emplace_back(boost::json::string(n));
         object[k] = std::move(array);
     }
-    std::string compact;
+    std::string text;
     try {
-        compact = Json::write(object, {.pretty = false, .sortKeys = true});
+        text = Json::write(object, {.pretty = false, .sortKeys = true, .escapeSlashes = true});
     } catch (const std::exception&) {
         return;  // the stored lists stay as they were
-    }
-    std::string text;
-    text.reserve(compact.size());
-    for (char c : compact) {
-        if (c == '/') text += '\\';
-        text += c;
     }
     doc.setVariable(name, std::move(text));
 }

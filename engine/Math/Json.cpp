@@ -65,11 +65,11 @@ void appendDouble(std::string& out, double v) {
     out.append(buffer, result.ptr);
 }
 
-void appendString(std::string& out, std::string_view s) {
+void appendString(std::string& out, std::string_view s, bool escapeSlashes) {
     out += '"';
     bool plain = true;
     for (unsigned char c : s)
-        if (c < 0x20 || c == '"' || c == '\\') {
+        if (c < 0x20 || c == '"' || c == '\\' || (escapeSlashes && c == '/')) {
             plain = false;
             break;
         }
@@ -79,6 +79,10 @@ void appendString(std::string& out, std::string_view s) {
         return;
     }
     for (unsigned char c : s) {
+        if (escapeSlashes && c == '/') {
+            out += "\\/";
+            continue;
+        }
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -129,7 +133,7 @@ struct Writer {
             case boost::json::kind::int64: appendInt(out, v.get_int64()); break;
             case boost::json::kind::uint64: appendInt(out, v.get_uint64()); break;
             case boost::json::kind::double_: appendDouble(out, v.get_double()); break;
-            case boost::json::kind::string: appendString(out, v.get_string()); break;
+            case boost::json::kind::string: appendString(out, v.get_string(), options.escapeSlashes); break;
             case boost::json::kind::array: array(v.get_array(), depth); break;
             case boost::json::kind::object: object(v.get_object(), depth); break;
         }
@@ -157,7 +161,7 @@ struct Writer {
             if (!first) out += ',';
             first = false;
             if (options.pretty) newline(depth + 1);
-            appendString(out, m.key());
+            appendString(out, m.key(), options.escapeSlashes);
             out += options.pretty ? ": " : ":";
             value(m.value(), depth + 1);
         };

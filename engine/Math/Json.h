@@ -43,6 +43,9 @@ namespace Json {
 struct WriteOptions {
     bool pretty = false;    // two-space indentation, one member per line
     bool sortKeys = false;  // object keys in byte order instead of insertion order
+    // Writes "/" as "\/": the form of structured values kept in drawing
+    // variables, which older files and peers compare as text.
+    bool escapeSlashes = false;
 };
 
 // Writes a value as JSON text. Doubles: whole values in plain digits, others in

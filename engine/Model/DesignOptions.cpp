@@ -90,15 +90,7 @@ void save(const std::vector<DesignOptionSet>& list, ZorvaDocument& doc) {
         doc.variables.mut().erase(std::string(setsVariable));
         return;
     }
-    std::string text = Json::write(toJson(list), {.pretty = false, .sortKeys = true});
-    // The stored form escapes "/" as "\/"; outside strings JSON text holds no "/".
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
-        if (c == '/') escaped += '\\';
-        escaped += c;
-    }
-    doc.setVariable(setsVariable, std::move(escaped));
+    doc.setVariable(setsVariable, Json::write(toJson(list), {.pretty = false, .sortKeys = true, .escapeSlashes = true}));
 }
 
 std::map<std::string, std::string> displayed(const ZorvaDocument& doc) {

@@ -46,6 +46,7 @@ TEST(JsonWriteTest, PrettySortedAndEscapes) {
     EXPECT_EQ(Json::write(o, {.pretty = true, .sortKeys = true}),
               "{\n  \"a\": [\n    1,\n    \"x/y\"\n  ],\n  \"b\": 1,\n  \"c\": {}\n}");
     EXPECT_EQ(Json::write(boost::json::value("q\"\\\n\x01")), R"("q\"\\\n\u0001")");
+    EXPECT_EQ(Json::write(boost::json::object{{"a/b", "x/y"}}, {.escapeSlashes = true}), R"({"a\/b":"x\/y"})");
 }
 
 TEST(JsonReadTest, IntegersAreCheckedNotTruncated) {
