@@ -10,7 +10,15 @@ packages=(
   libpolyclipping-dev  # reference polygon clipper, benchmarks only
   libxml2-utils librsvg2-bin  # xmllint and rsvg-convert check the SVG the exporter writes
   zlib1g-dev libssl-dev unzip zip  # reference DEFLATE, ZIP and Ed25519 implementations, IO tests only
+  libjavascriptcoregtk-4.1-dev  # JavaScript files and plugins
+  python3  # the Python bridge
 )
+
+# The agent-server tests drive zorva-cli with the official MCP client on
+# Node.js; a machine that already has node and npm (any source) keeps them.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

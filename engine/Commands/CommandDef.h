@@ -40,6 +40,10 @@ struct CommandDef {
                bool modifies, CommandBody run);
 };
 
+// The body of a command whose table row exists but whose work has not been
+// built yet: it prints "<NAME> is not available yet." and changes nothing.
+CommandBody notAvailableYet(std::string name);
+
 class CommandRegistry final {
 public:
     // The process-wide registry of the command-line tool and the engine session.

@@ -1,5 +1,6 @@
 #include "engine/Commands/BuiltinCommands.h"
 #include "engine/Commands/CommandDef.h"
+#include "engine/Commands/Editor.h"
 #include "engine/Math/TextCase.h"
 
 #include <algorithm>
@@ -7,6 +8,19 @@
 #include <tuple>
 
 namespace zorva {
+
+namespace {
+
+Task<void> reportNotAvailable(Editor& ed, std::string name) {
+    ed.print(name + " is not available yet.");
+    co_return;
+}
+
+}  // namespace
+
+CommandBody notAvailableYet(std::string name) {
+    return [name = TextCase::upper(name)](Editor& ed) { return reportNotAvailable(ed, name); };
+}
 
 CommandDef::CommandDef(std::string name_, std::vector<std::string> aliases_, std::string category_,
                        std::string summary_, bool modifies_, CommandBody run_)
