@@ -1,5 +1,9 @@
 #include "engine/Commands/BuiltinCommands.h"
 
+#include "engine/Commands/DrawCommands.h"
+#include "engine/Commands/EditCommands.h"
+#include "engine/Commands/ModifyCommands.h"
+
 #include <utility>
 
 namespace zorva::BuiltinCommands {
@@ -18,8 +22,8 @@ struct GroupRow {
 // The master command table, in its fixed order. A later row wins over an
 // earlier one of the same name.
 const GroupRow kTable[] = {
-    {"DrawCommands.all", none},
-    {"ModifyCommands.all", none},
+    {"DrawCommands.all", DrawCommands::all},
+    {"ModifyCommands.all", ModifyCommands::all},
     {"AnnotateCommands.text", none},
     {"AnnotateCommands.dims", none},
     {"AnnotateCommands.styles", none},
@@ -40,7 +44,7 @@ const GroupRow kTable[] = {
     {"AnalysisCommands.all", none},
     {"ConstraintCommands.all", none},
     {"DraftConstructionCommands.all", none},
-    {"ModifyToolCommands.all", none},
+    {"ModifyToolCommands.all", ModifyToolCommands::all},
     {"WorkflowCommands.all", none},
     {"LayerToolCommands.all", none},
     {"GraphicStyleCommands.lineStyles", none},

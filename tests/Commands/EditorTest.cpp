@@ -59,11 +59,11 @@ TEST(CommandRegistryTest, BuiltinsRegisterOnceAndPluginsRegisteredAfterStay) {
     r.ensureBuiltins();
     EXPECT_EQ(r.lookup("U")->summary, "plugin after");
     EXPECT_EQ(r.lookup("MREDO")->name, "REDO");
-    auto names = BuiltinCommands::allDefinitions();
-    ASSERT_EQ(names.size(), 3u);
-    EXPECT_EQ(names[0].name, "U");
-    EXPECT_EQ(names[1].name, "UNDO");
-    EXPECT_EQ(names[2].name, "REDO");
+    // The editor's own three keep their order inside the master table.
+    std::vector<std::string> own;
+    for (const auto& d : BuiltinCommands::allDefinitions())
+        if (d.name == "U" || d.name == "UNDO" || d.name == "REDO") own.push_back(d.name);
+    EXPECT_EQ(own, (Lines{"U", "UNDO", "REDO"}));
 }
 
 using EditorStateTest = EditorFixture;

@@ -1,0 +1,98 @@
+#pragma once
+// Editor operations that the modify, edit and construction commands share:
+// replacing one entity by new geometry (keeping its id, style and
+// construction-line kind), the plan box of a list of objects, the curves that
+// count as trimming and extending edges, a prompt for a whole number or a
+// keyword, and the point prompt whose dragged objects can be turned by
+// quarter turns ("Turn90") with the transform that places them.
+//
+// All are free functions taking the editor, so the Editor class does not grow
+// with every command set.
+
+#include "engine/Commands/Editor.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorva::ModifyHelpers {
+
+// Replaces the entity `id` by the geometries: the first takes its place (same
+// id, list position, layer, colour, line type, weight and props), each further
+// one is added at the end of the entity list under a new id with the same
+// attributes. A construction line (props "construction" = "xline" or "ray")
+// keeps the kind that its surviving far ends give each piece, or loses the
+// prop. An empty list erases the entity. Returns the ids that now carry the
+// geometries, in order; empty for an id that names no entity (nothing changes).
+std::vector<std::int64_t> replaceEntity(Editor& editor, std::int64_t id, const std::vector<Geometry>& geometries);
+
+// The plan box of the entities (block references resolved) and building
+// elements (their outlines) with these ids. Unknown ids and objects without
+// extent are skipped; when nothing is left the box is (0, 0)-(0, 0).
+BBox2 selectionBounds(const ZorvaDocument& doc, const std::vector<std::int64_t>& ids);
+BBox2 selectionBounds(const Editor& editor, const std::vector<std::int64_t>& ids);
+
+// The geometries of the entities that can serve as trimming or extending
+// edges, in entity-list order: every kind but text, hatch, image, table and
+// solid, on layers that are visible and thawed (locked layers count; an
+// entity whose layer is missing from the table counts). With `ids`, only those
+// entities; `excluding` is left out.
+std::vector<Geometry> curveGeometries(const ZorvaDocument& doc, const std::optional<std::vector<std::int64_t>>& ids,
+                                      std::optional<std::int64_t> excluding);
+std::vector<Geometry> curveGeometries(const Editor& editor, const std::optional<std::vector<std::int64_t>>& ids,
+                                      std::optional<std::int64_t> excluding);
+
+// The answer of getIntegerOrKeyword: a number, a keyword, or neither.
+struct IntegerOrKeyword {
+    std::optional<std::int64_t> number;
+    std::optional<std::string> keyword;
+
+    friend bool operator==(const IntegerOrKeyword&, const IntegerOrKeyword&) = default;
+};
+
+// Asks once for a whole number or one of the keywords. A number is rounded
+// half away from zero; typed text is matched to a keyword or read as signed
+// decimal digits; Enter, a point or a selection give the default. A number
+// that is not finite or does not fit 64 bits, and text that is neither, give
+// neither. Cancel throws CommandError::cancelled.
+Task<IntegerOrKeyword> getIntegerOrKeyword(Editor& editor, std::string message,
+                                           std::optional<std::int64_t> defaultValue,
+                                           std::vector<std::string> keywords);
+
+// ---- dragging with quarter turns ----
+
+// The keyword that turns the dragged objects a quarter turn counter-clockwise.
+inline constexpr std::string_view turnKeyword = "Turn90";
+
+// The nearest quarter turn as 0, pi/2, pi or 3pi/2 (halves away from zero);
+// 0 for an angle that is not finite.
+double quarterTurn(double angle);
+
+// Turns by the quarter turn nearest `rotation` about `from`, then moves `from`
+// onto `to`: p -> R(p - from) + to. Cosines and sines are exact (1, 0, -1), so
+// turned coordinates stay exact.
+Transform2D dragTransform(Vec2 from, Vec2 to, double rotation);
+
+struct RotatablePoint {
+    Editor::PointAnswer answer;
+    double rotation = 0;  // radians, a quarter turn
+
+    friend bool operator==(const RotatablePoint&, const RotatablePoint&) = default;
+};
+
+using DragPreview = std::function<std::vector<Geometry>(Vec2 cursor, double rotation)>;
+
+// A point prompt whose drag the user may turn: the keywords are shown followed
+// by "Turn90", which adds a quarter turn and asks again. A point, or a number
+// typed with a base (that distance from the base towards the cursor), gives a
+// point; another keyword gives it; Enter, text, a selection, or a number
+// without a base give none. Returns the answer with the rotation reached; the
+// editor's dragRotation is that rotation while the prompt runs and 0 after it,
+// a cancel included (which throws CommandError::cancelled).
+Task<RotatablePoint> getRotatablePoint(Editor& editor, std::string message, std::optional<Vec2> base,
+                                       std::vector<std::string> keywords, double rotation, DragPreview preview);
+
+}  // namespace zorva::ModifyHelpers
