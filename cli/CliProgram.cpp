@@ -3,6 +3,7 @@
 #include "cli/CommandLineHost.h"
 #include "cli/FileOptions.h"
 #include "cli/McpServer.h"
+#include "cli/PluginRunner.h"
 #include "cli/PythonBridge.h"
 #include "cli/Repl.h"
 #include "engine/Commands/Editor.h"
@@ -281,8 +282,7 @@ int openInput(Session& s, const std::string& typed, const CliStreams& io) {
 int prepareEditor(Session& s, const GeneralOptions& o, const CliStreams& io) {
     CommandRegistry& registry = CommandRegistry::shared();
     registry.ensureBuiltins();
-    // PLUGINS: CLIPlugins::install(o.pluginFolder) once cli/PluginRunner is built.
-    if (o.pluginFolder) io.eprint("JavaScript plugins are not available yet; " + *o.pluginFolder + " is not loaded.");
+    CLIPlugins::install(o.pluginFolder, io);
     s.editor = std::make_unique<Editor>(ZorvaDocument(), registry);
     s.editor->host = s.host;
     if (o.templatePath)
@@ -292,12 +292,16 @@ int prepareEditor(Session& s, const GeneralOptions& o, const CliStreams& io) {
     return 0;
 }
 
-int runJavaScriptFiles(Session&, const GeneralOptions& o, const CliStreams& io) {
-    // JAVASCRIPT: CLIPlugins::runScriptFile(file, editor) for each file once
-    // cli/PluginRunner is built; a file that cannot run fails the run.
-    if (o.jsFiles.empty()) return 0;
-    io.eprint(lastComponent(o.jsFiles.front()) + ": JavaScript is not available yet.");
-    return 1;
+int runJavaScriptFiles(Session& s, const GeneralOptions& o, const CliStreams& io) {
+    for (const std::string& file : o.jsFiles) {
+        try {
+            Executor::main().blockOn(CLIPlugins::runScriptFile(file, *s.editor));
+        } catch (const std::exception& e) {
+            io.eprint(lastComponent(file) + ": " + e.what());
+            return 1;
+        }
+    }
+    return 0;
 }
 
 int serveMcp(Session& s, const CliStreams& io) {

@@ -3,6 +3,9 @@
 #include "engine/Commands/DrawCommands.h"
 #include "engine/Commands/EditCommands.h"
 #include "engine/Commands/ModifyCommands.h"
+#include "engine/Commands/SelectionCommands.h"
+
+#include "engine/IO/IOCommands.h"
 
 #include <utility>
 
@@ -36,11 +39,11 @@ const GroupRow kTable[] = {
     {"BlockCommands.all", none},
     {"FileViewCommands.all", none},
     {"BuiltinCommands.edit", edit},
-    {"SelectionCommands.all", none},
+    {"SelectionCommands.all", SelectionCommands::all},
     {"DraftingToolCommands.all", none},
     {"AnnotationToolCommands.all", none},
     {"BlockToolCommands.all", none},
-    {"IOCommands.all", none},
+    {"IOCommands.all", IOCommands::all},
     {"AnalysisCommands.all", none},
     {"ConstraintCommands.all", none},
     {"DraftConstructionCommands.all", none},

@@ -62,37 +62,4 @@ Task<IntegerOrKeyword> getIntegerOrKeyword(Editor& editor, std::string message,
                                            std::optional<std::int64_t> defaultValue,
                                            std::vector<std::string> keywords);
 
-// ---- dragging with quarter turns ----
-
-// The keyword that turns the dragged objects a quarter turn counter-clockwise.
-inline constexpr std::string_view turnKeyword = "Turn90";
-
-// The nearest quarter turn as 0, pi/2, pi or 3pi/2 (halves away from zero);
-// 0 for an angle that is not finite.
-double quarterTurn(double angle);
-
-// Turns by the quarter turn nearest `rotation` about `from`, then moves `from`
-// onto `to`: p -> R(p - from) + to. Cosines and sines are exact (1, 0, -1), so
-// turned coordinates stay exact.
-Transform2D dragTransform(Vec2 from, Vec2 to, double rotation);
-
-struct RotatablePoint {
-    Editor::PointAnswer answer;
-    double rotation = 0;  // radians, a quarter turn
-
-    friend bool operator==(const RotatablePoint&, const RotatablePoint&) = default;
-};
-
-using DragPreview = std::function<std::vector<Geometry>(Vec2 cursor, double rotation)>;
-
-// A point prompt whose drag the user may turn: the keywords are shown followed
-// by "Turn90", which adds a quarter turn and asks again. A point, or a number
-// typed with a base (that distance from the base towards the cursor), gives a
-// point; another keyword gives it; Enter, text, a selection, or a number
-// without a base give none. Returns the answer with the rotation reached; the
-// editor's dragRotation is that rotation while the prompt runs and 0 after it,
-// a cancel included (which throws CommandError::cancelled).
-Task<RotatablePoint> getRotatablePoint(Editor& editor, std::string message, std::optional<Vec2> base,
-                                       std::vector<std::string> keywords, double rotation, DragPreview preview);
-
 }  // namespace zorva::ModifyHelpers

@@ -9,6 +9,7 @@
 
 #include "engine/Commands/Editor.h"
 #include "engine/Commands/ModifyHelpers.h"
+#include "engine/Commands/RotatableDrag.h"
 #include "engine/Commands/ObjectEdits.h"
 #include "engine/Commands/ObjectSelection.h"
 
@@ -19,14 +20,14 @@ namespace zorva::ModifyCommands {
 
 namespace {
 
-using ModifyHelpers::dragTransform;
+using RotatableDrag::dragTransform;
 using Ids = std::vector<std::int64_t>;
 
 constexpr std::int64_t kDefaultArrayItems = 3;
 constexpr std::int64_t kMaxArrayItems = 10000;
 
 // The selected objects dragged from the base point to the cursor.
-ModifyHelpers::DragPreview dragPreview(Editor& editor, const Ids& ids, Vec2 base) {
+RotatableDrag::DragPreview dragPreview(Editor& editor, const Ids& ids, Vec2 base) {
     Editor* ed = &editor;
     return [ed, ids, base](Vec2 cursor, double rotation) {
         return ObjectEdits::transformedPreview(ed->doc(), ids, dragTransform(base, cursor, rotation));
@@ -133,10 +134,10 @@ Task<void> moveCommand(Editor& editor) {
     if (base.point) {
         const Vec2 p1 = *base.point;
         std::string message = "Specify second point or <use first point as displacement>";
-        ModifyHelpers::DragPreview preview = dragPreview(editor, ids, p1);
-        Task<ModifyHelpers::RotatablePoint> prompt =
-            ModifyHelpers::getRotatablePoint(editor, message, p1, {}, 0, std::move(preview));
-        ModifyHelpers::RotatablePoint second = co_await std::move(prompt);
+        RotatableDrag::DragPreview preview = dragPreview(editor, ids, p1);
+        Task<RotatableDrag::RotatablePoint> prompt =
+            RotatableDrag::getRotatablePoint(editor, message, p1, {}, 0, std::move(preview));
+        RotatableDrag::RotatablePoint second = co_await std::move(prompt);
         if (auto p2 = second.answer.point())
             t = dragTransform(p1, *p2, second.rotation);
         else
@@ -177,10 +178,10 @@ Task<void> copyCommand(Editor& editor) {
         std::vector<std::string> keywords{"Array"};
         if (!groups.empty()) keywords = {"Array", "Exit", "Undo"};
         std::string message = "Specify second point";
-        ModifyHelpers::DragPreview preview = dragPreview(editor, ids, p1);
-        Task<ModifyHelpers::RotatablePoint> prompt =
-            ModifyHelpers::getRotatablePoint(editor, message, p1, std::move(keywords), 0, std::move(preview));
-        ModifyHelpers::RotatablePoint placed = co_await std::move(prompt);
+        RotatableDrag::DragPreview preview = dragPreview(editor, ids, p1);
+        Task<RotatableDrag::RotatablePoint> prompt =
+            RotatableDrag::getRotatablePoint(editor, message, p1, std::move(keywords), 0, std::move(preview));
+        RotatableDrag::RotatablePoint placed = co_await std::move(prompt);
 
         if (auto p2 = placed.answer.point()) {
             // Always from the original selection, never from an earlier copy.

@@ -1,4 +1,5 @@
 #include "engine/Commands/PointModifiers.h"
+#include "engine/Commands/SnapOverrides.h"
 
 #include "engine/Commands/EditorServices.h"
 #include "engine/Commands/InputParser.h"
@@ -103,13 +104,6 @@ Task<CommandInput> filtered(Editor& editor, std::string word) {
     co_return answerPoint(editor, p);
 }
 
-std::string snapName(const std::string& code) {
-    if (code == "GCEN") return "geometric center";
-    if (code == "APP") return "apparent intersection";
-    if (auto kind = InputParser::snapKind(code)) return std::string(enumName(*kind));
-    return TextCase::lower(code);
-}
-
 }  // namespace
 
 std::optional<Vec2> intersectionNear(const Geometry& first, const Geometry& second, const ZorvaDocument& doc,
@@ -140,48 +134,12 @@ std::optional<Vec2> intersectionNear(const Geometry& first, const Geometry& seco
     return best;
 }
 
-Task<CommandInput> resolveSnapOverride(Editor& editor, std::string code, InputRequest request) {
-    const DraftSettings saved = editor.settings;
-    const std::optional<std::set<SnapKind>> savedOverride = editor.activeSnapOverride;
-    const std::optional<SnapKind> kind = InputParser::snapKind(code);
-
-    DraftSettings only = saved;
-    only.objectSnap = code != "NON";
-    only.snapModes.clear();
-    if (kind) only.snapModes.insert(*kind);
-    only.geometricCenterSnap = code == "GCEN";
-    only.apparentIntersectionSnap = code == "APP";
-    only.objectSnapTracking = false;
-    only.polarTracking = false;
-    only.gridSnap = false;
-
-    editor.settings = only;
-    editor.activeSnapOverride = kind ? std::set<SnapKind>{*kind} : std::set<SnapKind>{};
-    const std::optional<Vec2> base = request.base ? request.base : editor.lastPoint();
-    InputRequest of;
-    of.message = "of";
-    of.kinds = {Kind::point};
-    of.base = base;
-    of.allowEmpty = true;
-    CommandInput answer = co_await editor.ask(std::move(of));
-    editor.settings = saved;
-    editor.activeSnapOverride = savedOverride;
-
-    const Vec2* typed = answer.asPoint();
-    if (!typed || code == "NON") co_return answer;
-    const auto snapped = Snap::find(*typed, editor.doc(), only, editor.pickTolerance, base);
-    if (snapped && (!kind || snapped->kind == *kind)) co_return answerPoint(editor, snapped->point);
-    editor.print("No " + snapName(code) + " found for specified point.");
-    CommandInput again = co_await editor.ask(std::move(request));
-    co_return again;
-}
-
 Task<CommandInput> resolvePointModifier(Editor& editor, std::string modifier, InputRequest request) {
     NestingGuard guard;
     if (nesting > maxNesting) co_return CommandInput::enter();
 
     if (modifier.starts_with("SNAP:")) {
-        CommandInput snapped = co_await resolveSnapOverride(editor, modifier.substr(5), std::move(request));
+        CommandInput snapped = co_await SnapOverrides::resolve(editor, modifier.substr(5), std::move(request));
         co_return snapped;
     }
     if (modifier == "FROM") {

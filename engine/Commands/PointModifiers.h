@@ -24,9 +24,6 @@ inline constexpr int maxNesting = 16;
 // pending request.
 Task<CommandInput> resolvePointModifier(Editor& editor, std::string modifier, InputRequest request);
 
-// One point asked with only the override's snap in force ("of"), snapped.
-Task<CommandInput> resolveSnapOverride(Editor& editor, std::string code, InputRequest request);
-
 // Where two geometries meet, nearest to `near`: first as they are, then
 // extended (lines to their carriers, arcs to their circles).
 std::optional<Vec2> intersectionNear(const Geometry& first, const Geometry& second, const ZorvaDocument& doc,

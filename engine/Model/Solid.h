@@ -168,7 +168,9 @@ struct SolidHistory {
     SolidHistory() = default;
     // Stores the base and the tools with their own histories removed (their
     // recipes stay); features are taken as given, unchecked.
-    SolidHistory(const SolidGeom& base, std::vector<SolidFeature> features, const std::vector<SolidGeom>& tools = {});
+    // (No default argument for the tools: SolidGeom is still incomplete here.)
+    SolidHistory(const SolidGeom& base, std::vector<SolidFeature> features, const std::vector<SolidGeom>& tools);
+    SolidHistory(const SolidGeom& base, std::vector<SolidFeature> features);
 
     // The base solid. Throws std::out_of_range on a history without solids,
     // which only hand-made or read values can be.

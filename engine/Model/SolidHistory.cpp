@@ -42,6 +42,9 @@ SolidHistory::SolidHistory(const SolidGeom& base, std::vector<SolidFeature> feat
     }
 }
 
+SolidHistory::SolidHistory(const SolidGeom& base, std::vector<SolidFeature> features_)
+    : SolidHistory(base, std::move(features_), {}) {}
+
 const SolidGeom& SolidHistory::base() const {
     if (solids.empty()) throw std::out_of_range("The solid history has no base solid");
     return solids.front();

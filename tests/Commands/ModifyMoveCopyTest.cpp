@@ -6,6 +6,7 @@
 
 #include "engine/Commands/InputParser.h"
 #include "engine/Commands/ModifyHelpers.h"
+#include "engine/Commands/RotatableDrag.h"
 #include "engine/Commands/PickFilter.h"
 #include "engine/Model/SlabRecords.h"
 #include "engine/Model/WallRecords.h"
@@ -255,8 +256,8 @@ TEST_F(MoveCopyTest, CancelInCopyKeepsEarlierPlacementsAndTheSelection) {
 }
 
 TEST(DragTransformTest, QuarterTurnsAreExact) {
-    using ModifyHelpers::dragTransform;
-    using ModifyHelpers::quarterTurn;
+    using RotatableDrag::dragTransform;
+    using RotatableDrag::quarterTurn;
     EXPECT_EQ(quarterTurn(0.8), kPi / 2);
     EXPECT_EQ(quarterTurn(0.78), 0);
     EXPECT_EQ(quarterTurn(-kPi / 2), 3 * kPi / 2);
