@@ -1,10 +1,11 @@
 // Opening and saving a large drawing as a native file, with python3's json
-// module loading the same file in the same run for comparison, and the peak
-// memory an open needs relative to the file's size.
+// module loading the same file and ezdxf reading the same drawing as DXF in
+// the same run for comparison, and the peak memory an open needs relative to
+// the file's size.
 //
 // The drawing holds 100,000 entities in the mix plans are made of (mostly
 // lines and polylines, then arcs, circles, texts and dimensions, a few
-// hatches, inserts and solids) and 2,000 walls: about 15 MB of JSON.
+// hatches, inserts and solids) and 2,000 walls: about 54 MB of JSON.
 
 #include "engine/IO/ChildProcess.h"
 #include "engine/IO/ZorvaFile.h"
@@ -196,6 +197,60 @@ void PythonJsonLoad(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 BENCHMARK(PythonJsonLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// ---- ezdxf reading the same drawing as DXF ---------------------------------------
+
+// The same 100,000 entities in the same mix, written as a DXF by ezdxf itself
+// (there is no DXF writer of ours to compare with yet), then read back with
+// ezdxf.readfile; only the read is timed. Debian's python3-ezdxf lives with the
+// system interpreter, so that one is tried first.
+void EzdxfRead(benchmark::State& state) {
+    std::optional<std::string> python;
+    for (const char* candidate : {"/usr/bin/python3"})
+        if (::access(candidate, X_OK) == 0) python = candidate;
+    if (!python) python = findOnPath("python3");
+    if (!python) {
+        state.SkipWithError("python3 not found");
+        return;
+    }
+    auto path = std::filesystem::temp_directory_path() / ("zorva-bench-" + std::to_string(::getpid()) + ".dxf");
+    ChildProcess::Options options;
+    options.executable = *python;
+    options.arguments = {"-c",
+                         "import sys, time\n"
+                         "import ezdxf\n"
+                         "n = int(sys.argv[2])\n"
+                         "doc = ezdxf.new('R2018'); msp = doc.modelspace()\n"
+                         "blk = doc.blocks.new('Door-900'); blk.add_line((0, 0), (900, 0))\n"
+                         "for i in range(n):\n"
+                         "    x = (i % 1000) * 10.0; y = (i // 1000) * 10.0; k = i % 20\n"
+                         "    if k <= 6: msp.add_line((x, y), (x + 250.5, y + 0.25))\n"
+                         "    elif k <= 9: msp.add_lwpolyline([(x + j * 12.5, y + (j % 2) * 7.0, 0, 0, 0.4 if j == 3 else 0) "
+                         "for j in range(6)], format='xyseb', close=(i % 2 == 0))\n"
+                         "    elif k <= 11: msp.add_arc((x, y), 75, 14.3, 143.2)\n"
+                         "    elif k == 12: msp.add_circle((x, y), 40)\n"
+                         "    elif k <= 14: msp.add_text('Room %d' % i, height=2.5).set_placement((x, y))\n"
+                         "    elif k <= 16: msp.add_linear_dim(base=(x + 150, y + 50), p1=(x, y), p2=(x + 300, y)).render()\n"
+                         "    elif k == 17:\n"
+                         "        h = msp.add_hatch(); h.set_pattern_fill('ANSI31', scale=1)\n"
+                         "        h.paths.add_polyline_path([(x, y), (x + 100, y), (x + 100, y + 100), (x, y + 100)])\n"
+                         "    elif k == 18: msp.add_blockref('Door-900', (x, y)).add_attrib('TAG', 'D%d' % i)\n"
+                         "    else: msp.add_line((x, y), (x + 200, y + 300))\n"
+                         "doc.saveas(sys.argv[1])\n"
+                         "t = time.perf_counter(); ezdxf.readfile(sys.argv[1]); print(time.perf_counter() - t)\n",
+                         path.string(), std::to_string(kEntityCount)};
+    options.timeout = std::chrono::seconds(1800);
+    for (auto _ : state) {
+        auto result = ChildProcess::run(options);
+        if (!result.succeeded()) {
+            state.SkipWithError(("ezdxf failed (is python3-ezdxf installed?): " + result.err).c_str());
+            break;
+        }
+        state.SetIterationTime(std::stod(result.out));
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(EzdxfRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 }  // namespace zorva

@@ -1,4 +1,5 @@
 #include "cli/PluginRunner.h"
+#include "engine/IO/PathSupport.h"
 
 #include "engine/Commands/CommandDef.h"
 #include "engine/Commands/Editor.h"
@@ -8,7 +9,6 @@
 
 #include <boost/json.hpp>
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -174,19 +174,9 @@ PluginManifest parseManifest(const std::string& bytes) {
 }
 
 std::optional<fs::path> defaultFolder() {
-    fs::path data;
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg && fs::path(xdg).is_absolute()) {
-        data = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        std::string homeText = home && *home ? home : "";
-        if (homeText.empty())
-            if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) homeText = pw->pw_dir;
-        if (homeText.empty() || !fs::path(homeText).is_absolute()) return std::nullopt;
-        data = fs::path(homeText) / ".local" / "share";
-    }
-    return data / "Velquara Zorva Tool" / "Plugins";
+    auto folder = PathSupport::applicationDataFolder();
+    if (!folder) return std::nullopt;
+    return *folder / "Plugins";
 }
 
 std::vector<LoadedPlugin> scan(const std::vector<fs::path>& folders, std::vector<std::string>& problems) {

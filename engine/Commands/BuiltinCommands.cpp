@@ -1,9 +1,11 @@
 #include "engine/Commands/BuiltinCommands.h"
 
+#include "engine/Commands/AnnotateCommands.h"
 #include "engine/Commands/DrawCommands.h"
 #include "engine/Commands/EditCommands.h"
 #include "engine/Commands/ModifyCommands.h"
 #include "engine/Commands/SelectionCommands.h"
+#include "engine/Commands/SettingsCommands.h"
 
 #include "engine/IO/IOCommands.h"
 
@@ -27,14 +29,14 @@ struct GroupRow {
 const GroupRow kTable[] = {
     {"DrawCommands.all", DrawCommands::all},
     {"ModifyCommands.all", ModifyCommands::all},
-    {"AnnotateCommands.text", none},
-    {"AnnotateCommands.dims", none},
+    {"AnnotateCommands.text", AnnotateCommands::text},
+    {"AnnotateCommands.dims", AnnotateCommands::dims},
     {"AnnotateCommands.styles", none},
     {"ArchitectureCommands.all", none},
     {"InquiryCommands.all", none},
-    {"SettingsCommands.layers", none},
-    {"SettingsCommands.drafting", none},
-    {"SettingsCommands.housekeeping", none},
+    {"SettingsCommands.layers", SettingsCommands::layers},
+    {"SettingsCommands.drafting", SettingsCommands::drafting},
+    {"SettingsCommands.housekeeping", SettingsCommands::housekeeping},
     {"SettingsCommands.variableCommands", none},
     {"BlockCommands.all", none},
     {"FileViewCommands.all", none},

@@ -8,9 +8,12 @@
 #include "engine/Commands/SysVarCatalog.h"
 #include "engine/Drafting/CommandLineSupport.h"
 #include "engine/Drafting/ConstructionLines.h"
+#include "engine/Drafting/DocumentUpdaters.h"
 #include "engine/Drafting/LayerNotify.h"
 #include "engine/Drafting/ScriptRecorder.h"
 #include "engine/Geometry/GeometryServices.h"
+#include "engine/Render/DimensionPrimitives.h"
+#include "engine/Render/DraftingRenderer.h"
 #include "engine/Render/RenderHooks.h"
 
 #include <mutex>
@@ -47,8 +50,11 @@ void install() {
         Picking::installEditorServices();
         PointModifiers::installEditorServices();
         RenderServices::connectGeometryHooks();
+        DraftRendering::install();  // the drafting renderer, screen background and styled text boxes
         connectCommandLineSupport();
         GeometryServices::hooks().constructionBasePoint = [](const Entity& e) -> std::optional<Vec2> { if (auto line = ConstructionLines::info(e)) return line->base; return std::nullopt; };
+        GeometryServices::hooks().dimensionPrimitives = [](const DimensionGeom& d, const DimStyle& s) { return DimensionRenderer::primitives(d, s); };
+        editorServices().runUpdaters = [](ZorvaDocument& doc) { return DocumentUpdaters::run(doc); };
         editorServices().layerNotice = [](const ZorvaDocument& before, const ZorvaDocument& after) { return LayerNotify::message(before, after); };
         editorServices().recordLine = [](ScriptRecorder& recorder, const std::string& line) { recorder.lines.push_back(line); };
         editorServices().recordAnswer = [](ScriptRecorder& recorder, const CommandInput& answer, bool world) { recorder.record(answer, world); };

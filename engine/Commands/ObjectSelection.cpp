@@ -5,10 +5,12 @@
 #include "engine/Commands/PromptHelpers.h"
 #include "engine/Drafting/SelectionGeometry.h"
 #include "engine/Geometry/GeometryOps.h"
+#include "engine/Geometry/Snap.h"
 #include "engine/Math/TextCase.h"
 #include "engine/Render/PlanRepresentation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace zorva::ObjectSelection {
@@ -243,27 +245,56 @@ Task<std::vector<std::int64_t>> getSelection(Editor& editor, std::string prompt,
     }
 }
 
-std::vector<std::int64_t> select(const ZorvaDocument& doc, const BBox2& box, bool crossing) {
-    const PickFilter filter(doc);
-    std::vector<std::int64_t> taken;
-    for (const Entity& entity : doc.entities) {
-        if (!filter.pickable(entity)) continue;
-        const BBox2 bounds = entityBounds(entity, doc);
-        if (bounds.isEmpty()) continue;
-        if (within(bounds, box)) {
-            taken.push_back(entity.id);
-        } else if (crossing) {
-            const bool apart = bounds.min.x > box.max.x || bounds.max.x < box.min.x || bounds.min.y > box.max.y ||
-                               bounds.max.y < box.min.y;
-            if (!apart && GeometryOps::crosses(entity.geometry, box, &doc)) taken.push_back(entity.id);
-        }
-    }
+namespace {
+
+bool entityTaken(const Entity& entity, const ZorvaDocument& doc, const BBox2& box, bool crossing) {
+    const BBox2 bounds = entityBounds(entity, doc);
+    if (bounds.isEmpty()) return false;
+    if (within(bounds, box)) return true;
+    if (!crossing) return false;
+    const bool apart = bounds.min.x > box.max.x || bounds.max.x < box.min.x || bounds.min.y > box.max.y ||
+                       bounds.max.y < box.min.y;
+    return !apart && GeometryOps::crosses(entity.geometry, box, &doc);
+}
+
+void addElements(const ZorvaDocument& doc, const PickFilter& filter, const BBox2& box, bool crossing,
+                 std::vector<std::int64_t>& taken) {
     for (const BIMElement& element : doc.elements) {
         if (!filter.pickable(element)) continue;
         const BBox2 bounds = PlanRepresentation::bounds(element, doc);
         if (bounds.isEmpty()) continue;
         if (within(bounds, box) || (crossing && bounds.intersects(box))) taken.push_back(element.id);
     }
+}
+
+}  // namespace
+
+std::vector<std::int64_t> select(const ZorvaDocument& doc, const BBox2& box, bool crossing) {
+    // Both tests need the entity's bounds to meet the box. The index's boxes
+    // hold those bounds, up to the rounding of arc points measured two ways,
+    // which the part-per-billion widening covers. A box with a non-finite
+    // side is left to the scan.
+    if (!std::isfinite(box.min.x) || !std::isfinite(box.min.y) || !std::isfinite(box.max.x) ||
+        !std::isfinite(box.max.y))
+        return selectByScan(doc, box, crossing);
+    const double size = std::max({box.width(), box.height(), std::fabs(box.min.x), std::fabs(box.min.y),
+                                  std::fabs(box.max.x), std::fabs(box.max.y), 1.0});
+    const PickFilter filter(doc);
+    std::vector<std::int64_t> taken;
+    for (std::size_t i : Snap::candidatesInBox(doc, box.expanded(1e-9 * size))) {
+        const Entity& entity = doc.entities[i];
+        if (filter.pickable(entity) && entityTaken(entity, doc, box, crossing)) taken.push_back(entity.id);
+    }
+    addElements(doc, filter, box, crossing, taken);
+    return taken;
+}
+
+std::vector<std::int64_t> selectByScan(const ZorvaDocument& doc, const BBox2& box, bool crossing) {
+    const PickFilter filter(doc);
+    std::vector<std::int64_t> taken;
+    for (const Entity& entity : doc.entities)
+        if (filter.pickable(entity) && entityTaken(entity, doc, box, crossing)) taken.push_back(entity.id);
+    addElements(doc, filter, box, crossing, taken);
     return taken;
 }
 

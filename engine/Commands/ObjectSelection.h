@@ -31,8 +31,12 @@ const std::vector<std::string>& selectionKeywords();
 Task<std::vector<std::int64_t>> getSelection(Editor& editor, std::string prompt, ChangeCallback onChange = nullptr);
 
 // Entity ids in document order, then element ids, that the rectangle takes:
-// wholly inside, or with `crossing` also crossing it.
+// wholly inside, or with `crossing` also crossing it. Entities are found
+// through the snapping box index; building elements are tested in turn.
 std::vector<std::int64_t> select(const ZorvaDocument& doc, const BBox2& box, bool crossing);
+// The same selection testing every entity in turn: the reference the indexed
+// one must agree with.
+std::vector<std::int64_t> selectByScan(const ZorvaDocument& doc, const BBox2& box, bool crossing);
 
 // The ids in their order, then the other selectable members of their groups.
 std::vector<std::int64_t> expandGroups(const ZorvaDocument& doc, const std::vector<std::int64_t>& ids);

@@ -1,4 +1,5 @@
 #include "engine/Drafting/CommandLineSupport.h"
+#include "engine/IO/PathSupport.h"
 
 #include "engine/Math/TextCase.h"
 #include "engine/Model/Document.h"
@@ -8,7 +9,6 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -230,19 +230,9 @@ void resetGlobal() {
 }
 
 std::optional<fs::path> defaultFile() {
-    fs::path data;
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg && fs::path(xdg).is_absolute()) {
-        data = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        std::string homeText = home && *home ? home : "";
-        if (homeText.empty())
-            if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) homeText = pw->pw_dir;
-        if (homeText.empty() || !fs::path(homeText).is_absolute()) return std::nullopt;
-        data = fs::path(homeText) / ".local" / "share";
-    }
-    return data / "Velquara Zorva Tool" / "aliases.pgp";
+    auto folder = PathSupport::applicationDataFolder();
+    if (!folder) return std::nullopt;
+    return *folder / "aliases.pgp";
 }
 
 namespace {

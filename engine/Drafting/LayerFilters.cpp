@@ -6,6 +6,8 @@
 // scalars, so "?" takes one "ß" rather than one of its bytes.
 
 #include "engine/Drafting/LayerFilters.h"
+
+#include "engine/Commands/SettingsCommands.h"
 #include "engine/Math/JsonCoding.h"
 #include "engine/Math/TextCase.h"
 #include "engine/Model/Document.h"
@@ -292,28 +294,6 @@ void fromJson(const boost::json::value& j, LayerFilter& v) {
     v.inverted = false;
     r.ifPresent("inverted", v.inverted);
 }
-
-// ---- SettingsCommands -----------------------------------------------------
-
-namespace SettingsCommands {
-
-bool glob(std::string_view pattern, std::string_view text) {
-    return tableMatch(scalars(TextCase::lower(pattern)), scalars(TextCase::lower(text)),
-                      [](char32_t p, char32_t t) { return p == U'?' || p == t; });
-}
-
-std::set<std::string> usedLayers(const ZorvaDocument& doc) {
-    std::set<std::string> used;
-    for (const Entity& e : doc.entities) used.insert(TextCase::lower(e.layer));
-    for (const BIMElement& e : doc.elements) used.insert(TextCase::lower(e.layer));
-    for (const auto& [name, block] : *doc.blocks)
-        for (const Entity& e : block.entities) used.insert(TextCase::lower(e.layer));
-    for (const Layout& layout : doc.layouts)
-        for (const Entity& e : layout.entities) used.insert(TextCase::lower(e.layer));
-    return used;
-}
-
-}  // namespace SettingsCommands
 
 // ---- LayerFilters ---------------------------------------------------------
 

@@ -61,18 +61,6 @@ void hashAppend(Hasher& h, const LayerFilter& v);
 boost::json::value toJson(const LayerFilter& v);
 void fromJson(const boost::json::value& j, LayerFilter& v);
 
-// Layer-name matching shared by the layer commands.
-namespace SettingsCommands {
-
-// Whether the whole text matches the pattern, both lower-cased: "*" any run of
-// characters (also none), "?" exactly one, anything else only itself.
-bool glob(std::string_view pattern, std::string_view text);
-// Lower-cased names of the layers carrying at least one object: model space,
-// building elements, block definitions and layouts.
-std::set<std::string> usedLayers(const ZorvaDocument& doc);
-
-}  // namespace SettingsCommands
-
 namespace LayerFilters {
 
 inline constexpr std::string_view variable = "LAYERFILTERS";

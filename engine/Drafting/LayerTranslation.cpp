@@ -3,6 +3,7 @@
 #include "engine/Math/TextCase.h"
 #include "engine/Model/Document.h"
 #include "engine/Model/Layouts.h"
+#include "engine/Commands/SettingsCommands.h"
 
 #include <algorithm>
 #include <optional>

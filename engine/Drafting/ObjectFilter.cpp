@@ -115,9 +115,9 @@ std::optional<Op> opFromRawValue(std::string_view raw) {
 }
 
 std::optional<Op> criterionOp(std::string_view word) {
-    const std::string lowered = TextCase::lower(word);
+    const std::string key = lowered(word);
     for (const auto& [text, o] : opWords)
-        if (text == lowered) return o;
+        if (text == key) return o;
     return std::nullopt;
 }
 
@@ -142,7 +142,7 @@ std::optional<Criterion> Criterion::parse(std::string_view text) {
 }
 
 bool Criterion::matches(std::int64_t id, const ZorvaDocument& doc) const {
-    const std::string p = TextCase::lower(property);
+    const std::string p = lowered(property);
     if (p == "type" || p == "objecttype") {
         const bool t = typeMatches(id, value, doc);
         return (op == Op::eq && t) || (op == Op::ne && !t);
@@ -180,7 +180,7 @@ bool Filter::matches(std::int64_t id, const ZorvaDocument& doc) const {
 }
 
 bool compare(std::string_view objectValue, Op op, std::string_view criterionValue, std::string_view property) {
-    if ((op == Op::eq || op == Op::ne) && TextCase::lower(property) == "color") {
+    if ((op == Op::eq || op == Op::ne) && lowered(property) == "color") {
         auto a = ColorRef::parse(objectValue);
         auto b = ColorRef::parse(criterionValue);
         if (a && b) return (*a == *b) == (op == Op::eq);
@@ -198,8 +198,8 @@ bool compare(std::string_view objectValue, Op op, std::string_view criterionValu
             case Op::le: return *x <= *y + tol;
         }
     }
-    const std::string a = TextCase::lower(objectValue);
-    const std::string b = TextCase::lower(criterionValue);
+    const std::string a = lowered(objectValue);
+    const std::string b = lowered(criterionValue);
     switch (op) {
         case Op::eq: return wildcard(a, b);
         case Op::ne: return !wildcard(a, b);

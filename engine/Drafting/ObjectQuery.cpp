@@ -17,6 +17,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -75,7 +76,7 @@ std::string number(double v) { return fmt(v, 6); }
 
 std::optional<std::string> firstPropByLowerKey(const std::map<std::string, std::string>& props, const std::string& p) {
     for (const auto& [key, text] : props)
-        if (TextCase::lower(key) == p) return text;
+        if (lowered(key) == p) return text;
     return std::nullopt;
 }
 
@@ -112,7 +113,7 @@ std::optional<Vec2> anchor(const Entity& e) {
 }
 
 std::optional<std::string> entityValue(const Entity& e, std::string_view property, const ZorvaDocument& doc) {
-    const std::string p = TextCase::lower(property);
+    const std::string p = lowered(property);
     const std::string t = e.typeName();
     const Geometry& g = e.geometry;
     if (p == "type" || p == "objecttype") return t;
@@ -173,7 +174,7 @@ std::optional<std::string> wallTypeMaterials(const BIMElement& element, const Zo
 
 std::optional<std::string> elementValue(const BIMElement& element, std::string_view property,
                                         const ZorvaDocument& doc) {
-    const std::string p = TextCase::lower(property);
+    const std::string p = lowered(property);
     if (p == "type" || p == "objecttype") return element.typeName();
     if (p == "area") {
         const std::vector<Vec2> outline = CommandHelpers::footprint(element, doc);
@@ -209,28 +210,52 @@ bool isNumeric(const icu::UnicodeString& character) {
     return u_getIntPropertyValue(character.char32At(0), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
+// The object with the id, read in place: a query visits every object of a
+// drawing, and a copy of each would cost more than the test itself.
+const Entity* entityWithID(std::int64_t id, const ZorvaDocument& doc) {
+    const auto index = doc.entityIndex(id);
+    return index ? &doc.entities[*index] : nullptr;
+}
+
+const BIMElement* elementWithID(std::int64_t id, const ZorvaDocument& doc) {
+    const auto index = doc.elementIndex(id);
+    return index ? &doc.elements[*index] : nullptr;
+}
+
+bool ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 }  // namespace
 
+std::string lowered(std::string_view text) {
+    if (!ascii(text)) return TextCase::lower(text);
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
 std::optional<std::string> value(std::int64_t id, std::string_view property, const ZorvaDocument& doc) {
-    if (auto e = doc.entity(id)) return entityValue(*e, property, doc);
-    if (auto element = doc.element(id)) return elementValue(*element, property, doc);
+    if (const Entity* e = entityWithID(id, doc)) return entityValue(*e, property, doc);
+    if (const BIMElement* element = elementWithID(id, doc)) return elementValue(*element, property, doc);
     return std::nullopt;
 }
 
 std::optional<std::string> typeName(std::int64_t id, const ZorvaDocument& doc) {
-    if (auto e = doc.entity(id)) return e->typeName();
-    if (auto element = doc.element(id)) return element->typeName();
+    if (const Entity* e = entityWithID(id, doc)) return e->typeName();
+    if (const BIMElement* element = elementWithID(id, doc)) return element->typeName();
     return std::nullopt;
 }
 
 bool typeMatches(std::int64_t id, std::string_view typeWord, const ZorvaDocument& doc) {
-    std::string word = TextCase::lower(typeWord);
+    std::string word = lowered(typeWord);
     if (auto ifc = ifcTypes().find(word); ifc != ifcTypes().end()) word = ifc->second;
     if (word == "*" || word == "all" || word == "any") return true;
     const bool plural = word.size() > 1 && word.ends_with('s');
     const std::string singular = plural ? word.substr(0, word.size() - 1) : std::string();
 
-    if (auto e = doc.entity(id)) {
+    if (const Entity* e = entityWithID(id, doc)) {
         const std::string t = e->typeName();
         if (auto category = categories().find(word); category != categories().end())
             return category->second.contains(t);
@@ -239,9 +264,9 @@ bool typeMatches(std::int64_t id, std::string_view typeWord, const ZorvaDocument
         if (synonym != typeSynonyms().end() ? synonym->second == t : word == t) return true;
         return plural && singular == t;
     }
-    if (auto element = doc.element(id)) {
+    if (const BIMElement* element = elementWithID(id, doc)) {
         if (word == "element" || word == "elements" || word == "bim" || word == "building") return true;
-        const std::string t = TextCase::lower(element->typeName());
+        const std::string t = lowered(element->typeName());
         if (const auto* opening = std::get_if<OpeningGeom>(&element->geometry.value)) {
             const std::string kind = opening->kind == OpeningKind::door     ? "door"
                                      : opening->kind == OpeningKind::window ? "window"
@@ -254,7 +279,40 @@ bool typeMatches(std::int64_t id, std::string_view typeWord, const ZorvaDocument
     return false;
 }
 
+namespace {
+
+// The wildcard match over single bytes, for texts where every byte is a
+// user-perceived character: ASCII without carriage returns (CR LF is one
+// character). Among ASCII characters only the digits are numeric.
+bool asciiWildcard(std::string_view s, std::string_view p) {
+    const std::size_t n = s.size(), m = p.size();
+    std::vector<char> match((n + 1) * (m + 1), 0);
+    auto at = [m](std::size_t i, std::size_t j) { return i * (m + 1) + j; };
+    match[at(n, m)] = 1;
+    for (std::size_t j = m; j-- > 0;) {
+        const char c = p[j];
+        for (std::size_t i = n + 1; i-- > 0;) {
+            bool ok;
+            if (c == '*') ok = match[at(i, j + 1)] || (i < n && match[at(i + 1, j)]);
+            else if (i == n) ok = false;
+            else if (c == '?') ok = match[at(i + 1, j + 1)];
+            else if (c == '#') ok = s[i] >= '0' && s[i] <= '9' && match[at(i + 1, j + 1)];
+            else ok = c == s[i] && match[at(i + 1, j + 1)];
+            match[at(i, j)] = ok;
+        }
+    }
+    return match[at(0, 0)];
+}
+
+}  // namespace
+
 bool wildcard(std::string_view text, std::string_view pattern) {
+    if (ascii(text) && ascii(pattern) && text.find('\r') == std::string_view::npos &&
+        pattern.find('\r') == std::string_view::npos) {
+        // Without wildcards the match is plain equality.
+        if (pattern.find_first_of("*?#") == std::string_view::npos) return text == pattern;
+        return asciiWildcard(text, pattern);
+    }
     const std::vector<icu::UnicodeString> s = characters(text);
     const std::vector<icu::UnicodeString> p = characters(pattern);
     const std::size_t n = s.size(), m = p.size();

@@ -36,6 +36,10 @@ std::optional<std::string> typeName(std::int64_t id, const ZorvaDocument& doc);
 // Whether the object is of the kind the word names: a type name, a synonym,
 // a plural, a category, an IFC class, a pattern, or "*"/"all"/"any".
 bool typeMatches(std::int64_t id, std::string_view word, const ZorvaDocument& doc);
+// TextCase::lower, with plain ASCII text (the usual property names, type
+// words and values) lowered without the trip through ICU: queries lower the
+// same few words for every object of a drawing.
+std::string lowered(std::string_view text);
 // The whole text against the whole pattern, character by character (user-
 // perceived characters): "*" any run, "?" one character, "#" one numeric
 // character. Case-sensitive; callers lower-case both sides.

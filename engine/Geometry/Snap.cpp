@@ -235,6 +235,38 @@ BBox2 elementBox(const ElementSnaps& s) {
 
 bool holds(const BBox2& box, double tol, Vec2 cursor) { return !box.isEmpty() && box.expanded(tol).contains(cursor); }
 
+// A box holding both the quick box and everything selection tests of the
+// geometry: its tessellated outline and its measured bounds. Lines, points
+// and polylines are held by their quick box already; the other kinds are
+// measured (a hatch has no quick box, a dimension's only holds its
+// definition points, a fitted spline may swing outside its fit points, a
+// circle stored with a negative radius has an inverted one).
+BBox2 outlineBox(const Geometry& geometry, const ZorvaDocument& doc, BBox2 quick) {
+    using K = Geometry::Kind;
+    BBox2 box = quick.isEmpty() ? BBox2::empty : quick;
+    switch (geometry.kind()) {
+    case K::point:
+    case K::line: return box;
+    case K::polyline:
+        // A negative width shrinks the quick box inside the centre line.
+        if (geometry.as<PolylineGeom>()->width >= 0) return box;
+        break;
+    case K::circle: {
+        const auto& c = *geometry.as<CircleGeom>();
+        const double r = std::fabs(c.radius);
+        box.add(c.center - Vec2{r, r});
+        box.add(c.center + Vec2{r, r});
+        return box;
+    }
+    default: break;
+    }
+    for (const auto& run : GeometryOps::tessellate(geometry, &doc, 0))
+        for (Vec2 p : run) box.add(p);
+    const BBox2 measured = GeometryOps::bounds(geometry, &doc);
+    if (!measured.isEmpty()) box.add(measured);
+    return box;
+}
+
 // Box trees over the quick boxes of a document's entities and elements,
 // valid while the lists (and the tables their boxes read) share storage
 // with the ones they were built from.
@@ -243,6 +275,8 @@ struct SnapIndex {
     SharedList<BIMElement> elements;
     Indirect<std::map<std::string, Block>> blocks;
     Table<WallType> wallTypes;
+    // The quick boxes the snap search tests; the tree holds the wider
+    // outline boxes (entityTree.boxes), so that selection can ask it too.
     std::vector<BBox2> entityBoxes;
     std::vector<BBox2> elementBoxes;
     BoxTree entityTree;
@@ -261,10 +295,15 @@ struct SnapIndex {
         index->wallTypes = doc.wallTypes;
         BlockCache cache;
         index->entityBoxes.reserve(doc.entities.size());
-        for (const Entity& e : doc.entities) index->entityBoxes.push_back(quickBounds(e.geometry, doc, cache));
+        std::vector<BBox2> outlineBoxes;
+        outlineBoxes.reserve(doc.entities.size());
+        for (const Entity& e : doc.entities) {
+            index->entityBoxes.push_back(quickBounds(e.geometry, doc, cache));
+            outlineBoxes.push_back(outlineBox(e.geometry, doc, index->entityBoxes.back()));
+        }
         index->elementBoxes.reserve(doc.elements.size());
         for (const BIMElement& e : doc.elements) index->elementBoxes.push_back(elementBox(elementSnaps(e, doc)));
-        index->entityTree = BoxTree::build(index->entityBoxes);
+        index->entityTree = BoxTree::build(std::move(outlineBoxes));
         index->elementTree = BoxTree::build(index->elementBoxes);
         return index;
     }
@@ -551,6 +590,12 @@ std::optional<SnapResult> search(Vec2 cursor, const ZorvaDocument& doc, const Dr
 std::optional<SnapResult> find(Vec2 cursor, const ZorvaDocument& doc, const DraftSettings& settings, double tolerance,
                                std::optional<Vec2> base) {
     return search(cursor, doc, settings, tolerance, base, true);
+}
+
+std::vector<std::size_t> candidatesInBox(const ZorvaDocument& doc, const BBox2& box) {
+    std::vector<std::uint32_t> hits;
+    indexFor(doc)->entityTree.sortedHits(box, hits);
+    return {hits.begin(), hits.end()};
 }
 
 std::optional<SnapResult> findByScan(Vec2 cursor, const ZorvaDocument& doc, const DraftSettings& settings,

@@ -149,6 +149,14 @@ std::optional<SnapResult> find(Vec2 cursor, const ZorvaDocument& doc, const Draf
 std::optional<SnapResult> findByScan(Vec2 cursor, const ZorvaDocument& doc, const DraftSettings& settings,
                                      double tolerance, std::optional<Vec2> base = std::nullopt);
 
+// Indices into doc.entities, ascending, of the entities whose outline box
+// meets `box` (touching counts), from the same cached box tree the search
+// uses. The box holds the quick box and the tessellated outline of every kind,
+// hatches and dimensions included, so a selection test that needs an
+// object's outline to meet the box finds every object it would find by a
+// walk over the whole drawing. Layers and display filters are not applied.
+std::vector<std::size_t> candidatesInBox(const ZorvaDocument& doc, const BBox2& box);
+
 // Area centroid of a polyline's outline read as closed; nothing for an
 // outline without area.
 std::optional<Vec2> geometricCenter(const PolylineGeom& polyline);

@@ -5,7 +5,12 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace zorva::PathSupport {
 
@@ -51,6 +56,23 @@ bool isAbsolute(std::string_view path) {
     char first = path.front();
     if (first == '/' || first == '\\' || first == '~') return true;
     return startsWithDrive(path);
+}
+
+std::optional<std::filesystem::path> applicationDataFolder() {
+    namespace fs = std::filesystem;
+    fs::path data;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg && fs::path(xdg).is_absolute()) {
+        data = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        std::string homeText = home && *home ? home : "";
+        if (homeText.empty())
+            if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) homeText = pw->pw_dir;
+        if (homeText.empty() || !fs::path(homeText).is_absolute()) return std::nullopt;
+        data = fs::path(homeText) / ".local" / "share";
+    }
+    return data / "Velquara Zorva Tool";
 }
 
 }  // namespace zorva::PathSupport

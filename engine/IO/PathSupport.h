@@ -2,6 +2,8 @@
 // Paths stored inside drawings and job files. Those files travel between
 // Unix-like and Windows desktops, so both path conventions are understood.
 
+#include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace zorva::PathSupport {
@@ -11,5 +13,12 @@ namespace zorva::PathSupport {
 // character); false for everything else, the empty path included. Pure
 // text: the file system is never consulted.
 bool isAbsolute(std::string_view path);
+
+// The user's own data folder of the application, where aliases, plugins and
+// the signing key live: "<XDG_DATA_HOME>/Velquara Zorva Tool" when that
+// variable holds an absolute path, else "~/.local/share/Velquara Zorva Tool"
+// (home from HOME, else the password database). None without an absolute
+// home: never a shared temporary folder. Nothing is created.
+std::optional<std::filesystem::path> applicationDataFolder();
 
 }  // namespace zorva::PathSupport

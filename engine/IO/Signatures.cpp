@@ -1,4 +1,5 @@
 #include "engine/IO/Signatures.h"
+#include "engine/IO/PathSupport.h"
 
 #include "engine/IO/AtomicWrite.h"
 #include "engine/IO/Base64.h"
@@ -19,7 +20,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,20 +131,9 @@ std::optional<Ed25519::Seed> seedOf(const Key& key) {
 }  // namespace
 
 fs::path defaultKeyPath() {
-    fs::path data;
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && fs::path(xdg).is_absolute()) {
-        data = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        std::string homeText = home && *home ? home : "";
-        if (homeText.empty()) {
-            if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) homeText = pw->pw_dir;
-        }
-        if (homeText.empty()) throw SignatureError("Cannot find your home folder to keep the signing key in.");
-        data = fs::path(homeText) / ".local" / "share";
-    }
-    return data / "Velquara Zorva Tool" / "signing-key.json";
+    auto folder = PathSupport::applicationDataFolder();
+    if (!folder) throw SignatureError("Cannot find your home folder to keep the signing key in.");
+    return *folder / "signing-key.json";
 }
 
 std::string isoTime(Clock::time_point time) {

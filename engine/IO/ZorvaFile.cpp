@@ -4,10 +4,18 @@
 #include "engine/Model/Document.h"
 
 #include <boost/json/parse.hpp>
+#include <boost/json/stream_parser.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <cstddef>
+#include <exception>
+#include <iterator>
+#include <limits>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace zorva::ZorvaFile {
 
@@ -116,11 +124,109 @@ const std::map<std::int64_t, Migration>& migrations() {
     return table;
 }
 
+// ---- large lists on several threads ---------------------------------------------
+//
+// The entity and element lists are nearly all of a drawing's file, so they are
+// coded in chunks on a few threads. Saving writes each object through its own
+// small tree (on a stack buffer) straight to text at the depth it sits in the
+// file, and the rest of the document as one tree with the lists' text put in
+// place: the bytes are those the whole tree would give. Opening finds the two
+// lists in the text (ListFinder below), parses and decodes their chunks on
+// the threads and the rest of the file as one small tree; anything unexpected
+// in a file sends it down the plain path, so every error reads as before.
+
+namespace {
+
+const Json::WriteOptions kFileText{.pretty = true, .sortKeys = true};
+
+// The lists' own depth in the file: envelope, "document", the list.
+constexpr int kListDepth = 2;
+// Objects per chunk: enough to keep a thread busy, small enough that the
+// trees of one chunk stay a few megabytes.
+constexpr std::size_t kChunkObjects = 1024;
+
+unsigned workerCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, 4u); }
+
+// Runs body(c, w) for each chunk c in [0, chunks) on up to workerCount()
+// threads, the calling one included, and rethrows the first failure in chunk
+// order. w < workerCount() numbers the thread, so a body can keep scratch
+// space per thread. When no thread can be started the calling thread does all
+// the work.
+template <class Body>
+void forEachChunk(std::size_t chunks, const Body& body) {
+    std::vector<std::exception_ptr> errors(chunks);
+    std::atomic<std::size_t> next{0};
+    auto work = [&](std::size_t worker) {
+        for (std::size_t c = next++; c < chunks; c = next++) {
+            try {
+                body(c, worker);
+            } catch (...) {
+                errors[c] = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t wanted = std::min<std::size_t>(workerCount(), chunks);
+    for (std::size_t i = 1; i < wanted; ++i) {
+        try {
+            helpers.emplace_back(work, i);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work(0);
+    for (auto& t : helpers) t.join();
+    for (auto& e : errors)
+        if (e) std::rethrow_exception(e);
+}
+
+// The text of a list at kListDepth, in pieces that join to what the writer
+// gives for the whole list.
+template <class T>
+std::vector<std::string> listText(const SharedList<T>& list) {
+    if (list.empty()) return {"[]"};
+    std::vector<const T*> items;
+    items.reserve(list.size());
+    for (const T& item : list) items.push_back(&item);
+
+    const std::size_t chunks = (items.size() + kChunkObjects - 1) / kChunkObjects;
+    std::vector<std::string> pieces(chunks + 2);
+    pieces.front() = "[";
+    pieces.back() = "\n" + std::string(2 * kListDepth, ' ') + "]";
+    // Each thread writes its chunks into one buffer it keeps, then copies the
+    // text out at its exact size: a chunk's string grown by doubling would
+    // touch twice its size in fresh pages, and page faults on new memory are
+    // what dominates writing text this fast.
+    std::vector<std::string> buffers(workerCount());
+    forEachChunk(chunks, [&](std::size_t c, std::size_t worker) {
+        std::string& out = buffers[worker];
+        out.clear();
+        alignas(std::max_align_t) unsigned char scratch[32 * 1024];
+        const std::size_t end = std::min(items.size(), (c + 1) * kChunkObjects);
+        for (std::size_t i = c * kChunkObjects; i < end; ++i) {
+            if (i > 0) out += ',';
+            out += '\n';
+            out.append(2 * (kListDepth + 1), ' ');
+            Json::ArenaScope arena(scratch, sizeof scratch);
+            Json::append(out, toJson(*items[i]), kFileText, kListDepth + 1);
+        }
+        pieces[c + 1] = out;
+    });
+    return pieces;
+}
+
+}  // namespace
+
 // ---- writing ---------------------------------------------------------------------
 
 std::string encode(const ZorvaDocument& doc, const std::optional<PreviewImage>& preview) {
+    // The lists are written on their own; the tree holds them empty.
     ZorvaDocument current = doc;
     current.formatVersion = currentFormatVersion;
+    current.entities = {};
+    current.elements = {};
+    const std::vector<std::string> entities = listText(doc.entities);
+    const std::vector<std::string> elements = listText(doc.elements);
 
     Json::ArenaScope arena;
     boost::json::value top(boost::json::object_kind, arena.storage());
@@ -136,7 +242,10 @@ std::string encode(const ZorvaDocument& doc, const std::optional<PreviewImage>& 
         p.emplace("width", preview->width);
         envelope.emplace("preview", std::move(p));
     }
-    return Json::write(top, {.pretty = true, .sortKeys = true});
+    const auto& document = envelope.at("document").get_object();
+    const Json::Prewritten lists[] = {{document.if_contains("entities"), entities},
+                                      {document.if_contains("elements"), elements}};
+    return Json::write(top, kFileText, lists);
 }
 
 // ---- reading ---------------------------------------------------------------------
@@ -238,6 +347,268 @@ auto withParsed(std::string_view bytes, F&& use) {
     return use(top);
 }
 
+// ---- the lists on several threads ------------------------------------------------
+
+// Where one list lies in a file's text.
+struct ListSpan {
+    std::size_t open = 0;   // offset of its '['
+    std::size_t close = 0;  // offset of its ']'
+};
+
+struct ListSpans {
+    std::optional<ListSpan> entities;
+    std::optional<ListSpan> elements;
+};
+
+// Finds the document's entity and element lists in a file's text without
+// parsing it: the members of the envelope and of "document" are walked,
+// strings and other values skipped by their quotes and brackets, and a list's
+// end is the line the writer closes it on ("]" at the list's indentation).
+// Nothing found here is trusted: the text around the lists and every chunk
+// of a list are parsed, so a wrong guess fails to parse and the file takes the
+// plain path. A key written with escapes, a repeated key or a list in
+// another layout sends it there too.
+class ListFinder {
+public:
+    explicit ListFinder(std::string_view text) : s_(text) {}
+
+    std::optional<ListSpans> find() {
+        space();
+        if (!members([this](std::string_view key) { return key == "document" ? document() : skipValue(); }))
+            return std::nullopt;
+        return spans_;
+    }
+
+private:
+    bool document() {
+        if (sawDocument_) return false;
+        sawDocument_ = true;
+        space();
+        if (peek() != '{') return skipValue();
+        return members([this](std::string_view key) {
+            std::optional<ListSpan>* slot = key == "entities"   ? &spans_.entities
+                                            : key == "elements" ? &spans_.elements
+                                                                : nullptr;
+            if (!slot) return skipValue();
+            if (*slot) return false;
+            space();
+            if (peek() != '[') return skipValue();
+            *slot = list();
+            return slot->has_value();
+        });
+    }
+
+    // The members of the object at the cursor; onKey reads each value.
+    template <class OnKey>
+    bool members(const OnKey& onKey) {
+        if (peek() != '{') return false;
+        ++i_;
+        space();
+        if (peek() == '}') {
+            ++i_;
+            return true;
+        }
+        for (;;) {
+            space();
+            auto key = string();
+            if (!key || key->find('\\') != std::string_view::npos) return false;
+            space();
+            if (peek() != ':') return false;
+            ++i_;
+            if (!onKey(*key)) return false;
+            space();
+            if (peek() == ',') {
+                ++i_;
+                continue;
+            }
+            if (peek() != '}') return false;
+            ++i_;
+            return true;
+        }
+    }
+
+    std::optional<ListSpan> list() {
+        ListSpan span{i_, 0};
+        const std::string end = "\n" + std::string(2 * kListDepth, ' ') + "]";
+        if (i_ + 1 < s_.size() && s_[i_ + 1] == ']') {
+            span.close = i_ + 1;
+        } else {
+            const std::size_t at = s_.find(end, i_);
+            if (at == std::string_view::npos) return std::nullopt;
+            span.close = at + end.size() - 1;
+        }
+        i_ = span.close + 1;
+        return span;
+    }
+
+    // The raw text of the string at the cursor, quotes left out.
+    std::optional<std::string_view> string() {
+        if (peek() != '"') return std::nullopt;
+        const std::size_t start = ++i_;
+        for (;;) {
+            const std::size_t quote = s_.find('"', i_);
+            if (quote == std::string_view::npos) return std::nullopt;
+            std::size_t backslashes = 0;
+            while (quote - backslashes > start && s_[quote - backslashes - 1] == '\\') ++backslashes;
+            i_ = quote + 1;
+            if (backslashes % 2 == 0) return s_.substr(start, quote - start);
+        }
+    }
+
+    bool skipValue() {
+        space();
+        const char c = peek();
+        if (c == '"') return string().has_value();
+        if (c != '{' && c != '[') {
+            while (i_ < s_.size() && !isDelimiter(s_[i_])) ++i_;
+            return true;
+        }
+        std::size_t depth = 0;
+        while (i_ < s_.size()) {
+            const char d = s_[i_];
+            if (d == '"') {
+                if (!string()) return false;
+                continue;
+            }
+            ++i_;
+            if (d == '{' || d == '[') ++depth;
+            else if ((d == '}' || d == ']') && --depth == 0) return true;
+        }
+        return false;
+    }
+
+    static bool isDelimiter(char c) {
+        return c == ',' || c == '}' || c == ']' || c == ' ' || c == '\n' || c == '\r' || c == '\t';
+    }
+    void space() {
+        while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\r' || s_[i_] == '\t')) ++i_;
+    }
+    char peek() const { return i_ < s_.size() ? s_[i_] : '\0'; }
+
+    std::string_view s_;
+    std::size_t i_ = 0;
+    bool sawDocument_ = false;
+    ListSpans spans_;
+};
+
+// Bytes of list text per chunk; a chunk's tree is a few times as large.
+constexpr std::size_t kChunkBytes = 512 * 1024;
+
+// The list's text between its brackets, cut into chunks at the commas that
+// start a line of their own objects (",\n" and the objects' indentation).
+std::vector<std::string_view> listChunks(std::string_view text, const ListSpan& span) {
+    const std::string_view inside = text.substr(span.open + 1, span.close - span.open - 1);
+    const std::string cut = ",\n" + std::string(2 * (kListDepth + 1), ' ');
+    std::vector<std::string_view> chunks;
+    std::size_t from = 0;
+    while (inside.size() - from > kChunkBytes) {
+        std::size_t at = inside.find(cut, from + kChunkBytes);
+        // A deeper line has more indentation.
+        while (at != std::string_view::npos && at + cut.size() < inside.size() && inside[at + cut.size()] == ' ')
+            at = inside.find(cut, at + 1);
+        if (at == std::string_view::npos) break;
+        chunks.push_back(inside.substr(from, at - from));
+        from = at + 1;
+    }
+    chunks.push_back(inside.substr(from));
+    return chunks;
+}
+
+// The objects of one list, parsed and decoded chunk by chunk on the worker
+// threads; nothing when any chunk fails to parse or decode.
+template <class T>
+std::optional<std::vector<T>> decodeList(std::string_view text, const ListSpan& span) {
+    const std::vector<std::string_view> chunks = listChunks(text, span);
+    std::vector<std::vector<T>> parts(chunks.size());
+    std::atomic<bool> failed{false};
+    forEachChunk(chunks.size(), [&](std::size_t c, std::size_t) {
+        if (failed) return;
+        boost::json::monotonic_resource arena(2 * chunks[c].size() + 1024);
+        boost::json::parse_options options;
+        // A chunk is parsed as an array of its own, kListDepth levels less
+        // deep than in the file.
+        options.max_depth = Json::kMaxDepth - kListDepth;
+        boost::json::stream_parser parser({}, options);
+        parser.reset(&arena);
+        boost::system::error_code error;
+        parser.write("[", 1, error);
+        if (!error) parser.write(chunks[c].data(), chunks[c].size(), error);
+        if (!error) parser.write("]", 1, error);
+        if (!error) parser.finish(error);
+        if (error) {
+            failed = true;
+            return;
+        }
+        const boost::json::value array = parser.release();
+        const auto& values = array.get_array();
+        std::vector<T> objects(values.size());
+        try {
+            for (std::size_t i = 0; i < values.size(); ++i) fromJson(values[i], objects[i]);
+        } catch (const JsonError&) {
+            failed = true;
+            return;
+        }
+        parts[c] = std::move(objects);
+    });
+    if (failed) return std::nullopt;
+    std::size_t total = 0;
+    for (const auto& part : parts) total += part.size();
+    std::vector<T> all;
+    all.reserve(total);
+    for (auto& part : parts) std::move(part.begin(), part.end(), std::back_inserter(all));
+    return all;
+}
+
+// A current file with its lists read on several threads; nothing whenever the
+// plain path must decide (another version, a damaged file, an odd layout).
+std::optional<ZorvaDocument> decodeWithLists(std::string_view bytes) {
+    const std::optional<ListSpans> spans = ListFinder(bytes).find();
+    if (!spans || (!spans->entities && !spans->elements)) return std::nullopt;
+
+    // The file with both lists emptied, read as before.
+    std::vector<ListSpan> cuts;
+    if (spans->entities) cuts.push_back(*spans->entities);
+    if (spans->elements) cuts.push_back(*spans->elements);
+    std::sort(cuts.begin(), cuts.end(), [](const ListSpan& a, const ListSpan& b) { return a.open < b.open; });
+    std::string rest;
+    std::size_t from = 0;
+    for (const ListSpan& cut : cuts) {
+        rest.append(bytes.substr(from, cut.open - from));
+        rest += "[]";
+        from = cut.close + 1;
+    }
+    rest.append(bytes.substr(from));
+    std::optional<ZorvaDocument> doc;
+    try {
+        doc = withParsed(rest, [](const boost::json::value& top) { return decodeFast(top); });
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+    if (!doc) return std::nullopt;
+
+    std::int64_t largest = std::numeric_limits<std::int64_t>::min();
+    if (spans->entities) {
+        auto entities = decodeList<Entity>(bytes, *spans->entities);
+        if (!entities) return std::nullopt;
+        for (const Entity& e : *entities) largest = std::max(largest, e.id);
+        doc->entities = SharedList<Entity>(std::move(*entities));
+    }
+    if (spans->elements) {
+        auto elements = decodeList<BIMElement>(bytes, *spans->elements);
+        if (!elements) return std::nullopt;
+        for (const BIMElement& e : *elements) largest = std::max(largest, e.id);
+        doc->elements = SharedList<BIMElement>(std::move(*elements));
+    }
+    // The document reader keeps nextID above every id in use; it saw the
+    // lists empty, so their ids are counted here. The one failure it reports
+    // (no id left) is left to the plain path.
+    if (largest >= doc->nextID) {
+        if (largest == std::numeric_limits<std::int64_t>::max()) return std::nullopt;
+        doc->nextID = largest + 1;
+    }
+    return doc;
+}
+
 }  // namespace
 
 ZorvaDocument decodeValue(const boost::json::value& top) {
@@ -246,6 +617,7 @@ ZorvaDocument decodeValue(const boost::json::value& top) {
 }
 
 ZorvaDocument decode(std::string_view bytes) {
+    if (auto doc = decodeWithLists(bytes)) return std::move(*doc);
     return withParsed(bytes, [](const boost::json::value& top) { return decodeValue(top); });
 }
 

@@ -6,8 +6,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <deque>
+#include <cstdint>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace zorva {
 
@@ -58,6 +62,12 @@ void appendDouble(std::string& out, double v) {
     }
     if (v == std::trunc(v)) {
         // Whole values: plain digits, never an exponent (1e20 is 21 digits).
+        // Below 2^53 the value is exactly an integer, printed as one.
+        if (std::fabs(v) < 9007199254740992.0) {
+            result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(v));
+            out.append(buffer, result.ptr);
+            return;
+        }
         result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 0);
     } else {
         result = std::to_chars(buffer, buffer + sizeof buffer, v);
@@ -114,12 +124,8 @@ void appendInt(std::string& out, Int v) {
 
 struct Writer {
     WriteOptions options;
-    std::string out;
-    // One key list per nesting depth, reused by every object at that depth, so
-    // sorting keys allocates once per depth rather than once per object. A
-    // deque, because growing it must not move the lists of enclosing objects
-    // that are still being written.
-    std::deque<std::vector<const boost::json::key_value_pair*>> sortScratch;
+    std::string& out;
+    std::span<const Prewritten> prewritten;
 
     void newline(int depth) {
         out += '\n';
@@ -127,6 +133,11 @@ struct Writer {
     }
 
     void value(const boost::json::value& v, int depth) {
+        for (const Prewritten& p : prewritten)
+            if (p.at == &v) {
+                for (const std::string& piece : p.pieces) out += piece;
+                return;
+            }
         switch (v.kind()) {
             case boost::json::kind::null: out += "null"; break;
             case boost::json::kind::bool_: out += v.get_bool() ? "true" : "false"; break;
@@ -165,27 +176,69 @@ struct Writer {
             out += options.pretty ? ": " : ":";
             value(m.value(), depth + 1);
         };
-        if (options.sortKeys) {
-            if (sortScratch.size() <= static_cast<std::size_t>(depth)) sortScratch.resize(static_cast<std::size_t>(depth) + 1);
-            auto& members = sortScratch[static_cast<std::size_t>(depth)];
-            members.clear();
-            for (const auto& m : o) members.push_back(&m);
-            std::sort(members.begin(), members.end(), [](auto* l, auto* r) { return l->key() < r->key(); });
-            for (const auto* m : members) member(*m);
-        } else {
+        auto keyLess = [](const boost::json::key_value_pair& l, const boost::json::key_value_pair& r) {
+            return l.key() < r.key();
+        };
+        // Records mostly set their keys in order already; the others are
+        // sorted through pointers, on the stack for objects of record size
+        // (writing a large list meets millions of small objects).
+        if (!options.sortKeys || std::is_sorted(o.begin(), o.end(), keyLess)) {
             for (const auto& m : o) member(m);
+        } else {
+            constexpr std::size_t kLocal = 32;
+            const boost::json::key_value_pair* local[kLocal];
+            std::vector<const boost::json::key_value_pair*> heap;
+            const boost::json::key_value_pair** members = local;
+            if (o.size() > kLocal) {
+                heap.resize(o.size());
+                members = heap.data();
+            }
+            std::size_t n = 0;
+            for (const auto& m : o) members[n++] = &m;
+            std::sort(members, members + n, [&](auto* l, auto* r) { return keyLess(*l, *r); });
+            for (std::size_t i = 0; i < n; ++i) member(*members[i]);
         }
         if (options.pretty) newline(depth);
         out += '}';
     }
 };
 
+// A fresh buffer of tens of megabytes costs a page fault per 4 KiB page on
+// first touch, more than writing the text into it; asking for huge pages
+// where the system grants them on request cuts that to one per 2 MiB. Only a
+// hint: nothing changes where it is refused.
+void adviseHugePages([[maybe_unused]] const char* data, [[maybe_unused]] std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHuge = std::uintptr_t(1) << 21;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (start + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t end = (start + size) & ~(kHuge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+}
+
 }  // namespace
 
-std::string write(const boost::json::value& value, WriteOptions options) {
-    Writer writer{options, {}, {}};
+std::string write(const boost::json::value& value, WriteOptions options) { return write(value, options, {}); }
+
+std::string write(const boost::json::value& value, WriteOptions options, std::span<const Prewritten> prewritten) {
+    std::string out;
+    std::size_t prewrittenSize = 0;
+    for (const Prewritten& p : prewritten)
+        for (const std::string& piece : p.pieces) prewrittenSize += piece.size();
+    // Room for the rest of the tree too, so the large text is never moved.
+    if (prewrittenSize > 0) {
+        out.reserve(prewrittenSize + (std::size_t(1) << 20));
+        if (out.capacity() >= (std::size_t(8) << 20)) adviseHugePages(out.data(), out.capacity());
+    }
+    Writer writer{options, out, prewritten};
     writer.value(value, 0);
-    return std::move(writer.out);
+    return out;
+}
+
+void append(std::string& out, const boost::json::value& value, WriteOptions options, int depth) {
+    Writer writer{options, out, {}};
+    writer.value(value, depth);
 }
 
 boost::json::value parse(std::string_view text) { return parse(text, boost::json::storage_ptr()); }

@@ -10,6 +10,7 @@
 
 #include <boost/json/fwd.hpp>
 
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -52,6 +53,21 @@ struct WriteOptions {
 // the shortest text that reads back to the same double; NaN and infinities as
 // the strings "nan", "inf" and "-inf". Slashes are not escaped.
 std::string write(const boost::json::value& value, WriteOptions options = {});
+
+// Appends the text of a value that sits `depth` levels deep in the text being
+// written (what sets the indentation of pretty text): pieces of one document
+// written separately, e.g. on several threads, join into the text write()
+// would give for the whole.
+void append(std::string& out, const boost::json::value& value, WriteOptions options, int depth);
+
+// Text already written for one value of a tree, to be used in its place.
+struct Prewritten {
+    const boost::json::value* at = nullptr;  // found by address, not by content
+    std::span<const std::string> pieces;     // the value's text, in order
+};
+
+// write(), taking the text of the prewritten values as it stands.
+std::string write(const boost::json::value& value, WriteOptions options, std::span<const Prewritten> prewritten);
 
 // Deepest nesting of arrays and objects a parsed text may have; deeper text is
 // refused so that reading recursive records cannot exhaust the stack.

@@ -66,6 +66,11 @@ inline boost::json::storage_ptr storage() {
 class ArenaScope {
 public:
     ArenaScope() : previous_(detail::currentArena) { detail::currentArena = &arena_; }
+    // Takes its first block from `buffer` (a caller's scratch space, often on
+    // the stack), so a small tree costs no heap allocation at all.
+    ArenaScope(unsigned char* buffer, std::size_t size) : arena_(buffer, size), previous_(detail::currentArena) {
+        detail::currentArena = &arena_;
+    }
     ~ArenaScope() { detail::currentArena = previous_; }
     ArenaScope(const ArenaScope&) = delete;
     ArenaScope& operator=(const ArenaScope&) = delete;

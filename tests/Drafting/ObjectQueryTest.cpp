@@ -1,4 +1,5 @@
 #include "engine/Drafting/ObjectQuery.h"
+#include "engine/Math/TextCase.h"
 
 #include "engine/Model/BuildingTypes.h"
 #include "engine/Model/Document.h"
@@ -44,8 +45,15 @@ TEST(ObjectQueryTest, WildcardPatterns) {
         {"", "?", false},       {"abxbc", "a*b*c", true}, {"abc", "a?c", true},   {"abc", "ab", false},
         {"ab", "abc", false},   {"a٣b", "a#b", true},     {"éa", "?a", true},      {"Line", "line", false},
         {"a-wall", "a-*", true}, {"x", "**x**", true},
+        // CR LF is one character, so plain ASCII with a carriage return takes the full path.
+        {"a\r\nb", "a?b", true}, {"a\r\nb", "a??b", false}, {"a5", "?#", true}, {"a", "a#", false},
     };
     for (const Case& c : cases) EXPECT_EQ(OQ::wildcard(c.text, c.pattern), c.match) << c.text << " ~ " << c.pattern;
+}
+
+TEST(ObjectQueryTest, LoweredAgreesWithFullCaseMapping) {
+    for (const char* text : {"A-WALL", "Radius", "", "ÉTAGE", "Straße", "İx", "ΣΑΣ"})
+        EXPECT_EQ(OQ::lowered(text), TextCase::lower(text)) << text;
 }
 
 TEST(ObjectQueryTest, WildcardOnLongTextStaysBounded) {

@@ -26,6 +26,11 @@ TEST(JsonWriteTest, NumberForms) {
         {-0.0, "0"},
         {0.1, "0.1"},
         {1e20, "100000000000000000000"},
+        {-1000.0, "-1000"},
+        // Either side of 2^53, where whole values stop being exact integers.
+        {9007199254740991.0, "9007199254740991"},
+        {9007199254740992.0, "9007199254740992"},
+        {-9007199254740994.0, "-9007199254740994"},
         {-2.5, "-2.5"},
         {std::numeric_limits<double>::infinity(), "\"inf\""},
         {-std::numeric_limits<double>::infinity(), "\"-inf\""},
@@ -47,6 +52,23 @@ TEST(JsonWriteTest, PrettySortedAndEscapes) {
               "{\n  \"a\": [\n    1,\n    \"x/y\"\n  ],\n  \"b\": 1,\n  \"c\": {}\n}");
     EXPECT_EQ(Json::write(boost::json::value("q\"\\\n\x01")), R"("q\"\\\n\u0001")");
     EXPECT_EQ(Json::write(boost::json::object{{"a/b", "x/y"}}, {.escapeSlashes = true}), R"({"a\/b":"x\/y"})");
+}
+
+TEST(JsonWriteTest, SortsKeysAtEveryDepthAndSize) {
+    // Keys inserted in reverse, in objects both smaller and larger than the
+    // writer's stack space for sorting, nested so an inner sort runs while
+    // an outer one is half written.
+    boost::json::object outer;
+    std::string expected = "{";
+    for (int i = 39; i >= 0; --i) {
+        const std::string key = (i < 10 ? "k0" : "k") + std::to_string(i);
+        outer[key] = boost::json::object{{"c", 2}, {"b", 1}, {"a", 0}};
+    }
+    for (int i = 0; i < 40; ++i)
+        expected += std::string(i ? "," : "") + "\"" + (i < 10 ? "k0" : "k") + std::to_string(i) +
+                    R"(":{"a":0,"b":1,"c":2})";
+    expected += "}";
+    EXPECT_EQ(Json::write(outer, {.sortKeys = true}), expected);
 }
 
 TEST(JsonReadTest, IntegersAreCheckedNotTruncated) {

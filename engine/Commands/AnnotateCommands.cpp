@@ -1,0 +1,61 @@
+// The text and dimension command tables.
+
+#include "engine/Commands/AnnotateCommands.h"
+
+#include "engine/Commands/Editor.h"
+
+namespace zorva::AnnotateCommands {
+
+namespace {
+
+// Every annotation command is one undo step under the "Annotate" category.
+CommandDef row(std::string name, std::vector<std::string> aliases, std::string summary, CommandBody body) {
+    return CommandDef(std::move(name), std::move(aliases), "Annotate", std::move(summary), true, std::move(body));
+}
+
+// A row whose body has not been built yet.
+CommandDef pending(std::string name, std::vector<std::string> aliases, std::string summary) {
+    CommandBody body = notAvailableYet(name);
+    return row(std::move(name), std::move(aliases), std::move(summary), std::move(body));
+}
+
+Task<void> dimLinear(Editor& editor) { return linearDim(editor, false); }
+Task<void> dimAligned(Editor& editor) { return linearDim(editor, true); }
+
+}  // namespace
+
+std::vector<CommandDef> text() {
+    return {
+        row("TEXT", {"DT", "DTEXT"}, "Creates single-line text objects.", singleLineText),
+        row("MTEXT", {"MT", "T"}, "Creates paragraph (multiline) text inside a width.", paragraphText),
+        pending("TEXTEDIT", {"ED", "DDEDIT"}, "Edits text, leader, dimension text, table cells or attribute values."),
+        pending("FIND", {},
+                "Finds (and optionally replaces) text in texts, leaders, dimensions, tables and attributes."),
+    };
+}
+
+std::vector<CommandDef> dims() {
+    return {
+        row("DIMLINEAR", {"DLI", "DIMLIN"}, "Creates a horizontal, vertical or rotated linear dimension.", dimLinear),
+        row("DIMALIGNED", {"DAL", "DIMALI"}, "Creates a dimension aligned with its extension line origins.",
+            dimAligned),
+        pending("DIMRADIUS", {"DRA", "DIMRAD"}, "Dimensions the radius of an arc or circle."),
+        pending("DIMDIAMETER", {"DDI", "DIMDIA"}, "Dimensions the diameter of a circle or arc."),
+        pending("DIMANGULAR", {"DAN", "DIMANG"},
+                "Dimensions the angle between lines, of an arc, or of three points."),
+        pending("DIMORDINATE", {"DOR", "DIMORD"}, "Creates X or Y ordinate dimensions from the origin (0,0)."),
+        pending("DIMARC", {"DAR"}, "Dimensions the length of an arc."),
+        pending("DIMCONTINUE", {"DCO", "DIMCONT"}, "Continues a chain of dimensions from the last one."),
+        pending("DIMBASELINE", {"DBA", "DIMBASE"}, "Creates dimensions from the baseline of the last dimension."),
+        pending("QDIM", {},
+                "Quickly dimensions selected objects: Continuous, Staggered, Baseline, Ordinate, Radius, Diameter, "
+                "datumPoint."),
+        pending("DIM", {},
+                "Smart dimension: picks an object (line → linear/aligned, arc → radius, circle → diameter) or two "
+                "points."),
+        pending("LEADER", {"LE", "LEAD", "QLEADER"}, "Creates a leader line with annotation text."),
+        pending("MLEADER", {"MLD"}, "Creates a multileader (arrowhead, landing, text)."),
+    };
+}
+
+}  // namespace zorva::AnnotateCommands
