@@ -37,7 +37,7 @@ const GroupRow kTable[] = {
     {"SettingsCommands.layers", SettingsCommands::layers},
     {"SettingsCommands.drafting", SettingsCommands::drafting},
     {"SettingsCommands.housekeeping", SettingsCommands::housekeeping},
-    {"SettingsCommands.variableCommands", none},
+    {"SettingsCommands.variableCommands", SettingsCommands::variableCommands},
     {"BlockCommands.all", none},
     {"FileViewCommands.all", none},
     {"BuiltinCommands.edit", edit},

@@ -176,8 +176,9 @@ TEST_F(EditorStartTest, AliasesMacrosAndSystemVariables) {
         e.print(*n.asText() + "=" + *v.asText());
     };
     registry.registerCommand(CommandDef("SETVAR", {}, "Settings", "", true, setvar));
-    editorServices().isSystemVariable = [](const std::string& n) { return TextCase::upper(n) == "ORTHOMODE"; };
-    EXPECT_EQ(run("orthomode 1").back(), "orthomode=1");
+    // A variable without a command of its own (ORTHOMODE has one).
+    editorServices().isSystemVariable = [](const std::string& n) { return TextCase::upper(n) == "USERVARX"; };
+    EXPECT_EQ(run("uservarx 1").back(), "uservarx=1");
     EXPECT_EQ(run("nosuchvar 1").front(), "Unknown command \"NOSUCHVAR\". Press F1 or type HELP.");
 }
 

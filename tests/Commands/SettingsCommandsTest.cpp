@@ -231,8 +231,8 @@ TEST_F(SettingsEditorTest, VariableCommands) {
 TEST_F(SettingsEditorTest, LaterBodiesSayTheyAreNotAvailable) {
     EXPECT_EQ(run("PURGE"), (Lines{"Command: PURGE", "PURGE is not available yet."}));
     // A typed variable name goes to SETVAR, which must end the line cleanly.
-    editorServices().isSystemVariable = [](const std::string& n) { return TextCase::upper(n) == "ORTHOMODE"; };
-    EXPECT_EQ(run("orthomode 1"), (Lines{"Command: SETVAR", "SETVAR is not available yet."}));
+    editorServices().isSystemVariable = [](const std::string& n) { return TextCase::upper(n) == "USERVARX"; };
+    EXPECT_EQ(run("uservarx 1"), (Lines{"Command: SETVAR", "SETVAR is not available yet."}));
     EXPECT_TRUE(ed->isIdle());
 }
 

@@ -86,7 +86,9 @@ TEST(PointOnCurveTest, FractionsAreClampedToTheCurve) {
     for (const auto& c : cases) {
         const auto p = Modify::point(kLine, c.fraction);
         ASSERT_EQ(p.has_value(), c.expected.has_value()) << c.fraction;
-        if (p) EXPECT_TRUE(p->isClose(*c.expected, 1e-12));
+        if (p) {
+            EXPECT_TRUE(p->isClose(*c.expected, 1e-12));
+        }
     }
     // A text has one path, its box, running from the bottom-left corner; half
     // way round it is the top-right corner.

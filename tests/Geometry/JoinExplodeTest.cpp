@@ -180,8 +180,9 @@ TEST(ExplodeTest, ExplodedPolylinesJoinBackIntoTheSameShape) {
         ASSERT_EQ(back->vertices.size(), original.vertices.size());
         for (std::size_t i = 0; i < original.vertices.size(); ++i) {
             EXPECT_TRUE(back->vertices[i].p.isClose(original.vertices[i].p, 1e-9));
-            if (original.closed || i + 1 < original.vertices.size())
+            if (original.closed || i + 1 < original.vertices.size()) {
                 EXPECT_NEAR(back->vertices[i].bulge, original.vertices[i].bulge, 1e-12);
+            }
         }
     }
 }

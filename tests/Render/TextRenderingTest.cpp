@@ -3,6 +3,8 @@
 #include "engine/IO/SvgExport.h"
 #include "engine/Model/Document.h"
 #include "engine/Model/Entity.h"
+#include "engine/Geometry/GeometryServices.h"
+#include "engine/Render/DimensionPrimitives.h"
 #include "engine/Render/DraftingRenderer.h"
 #include "engine/Render/DrawListBuilder.h"
 #include "engine/Render/RenderHooks.h"
@@ -299,7 +301,17 @@ ZorvaDocument sampleSheet() {
     columns.width = 180;
     entities.push_back(textEntity(columns, {{"textColumns", "3,15,12"}}, ColorRef::aci(5)));
     entities.push_back(textEntity(at("Fractions 1 \\S1/2; and 3 \\S3#4; inline", {10, 25}, 5, "Stroke")));
+    // A horizontal and an aligned dimension beside the texts.
     for (auto& e : entities) doc.add(e);
+    Entity linear;
+    linear.layer = "0";
+    linear.geometry = DimensionGeom{DimKind::linear, {{130, 30}, {200, 30}, {165, 40}}, std::nullopt, std::nullopt, "Standard"};
+    doc.add(linear);
+    Entity aligned;
+    aligned.layer = "0";
+    aligned.geometry = DimensionGeom{DimKind::aligned, {{150, 72}, {200, 88}, {146, 84.5}}, std::nullopt, std::nullopt, "Standard"};
+    aligned.color = ColorRef::aci(3);
+    doc.add(aligned);
     return doc;
 }
 
@@ -308,14 +320,19 @@ TEST(TextSampleSheet, RendersWithAnIndependentSvgRenderer) {
     if (!rsvg) GTEST_SKIP() << "rsvg-convert is not installed";
 
     const auto savedRender = RenderServices::hooks();
+    const auto savedGeometry = GeometryServices::hooks();
     DraftRendering::install();
+    GeometryServices::hooks().dimensionPrimitives = [](const DimensionGeom& d, const DimStyle& s) {
+        return DimensionRenderer::primitives(d, s);
+    };
     const ZorvaDocument doc = sampleSheet();
     DrawOptions options;
     options.forPaper = true;
     const auto entries = DrawListBuilder::entries(doc, options);
     RenderServices::hooks() = savedRender;
+    GeometryServices::hooks() = savedGeometry;
 
-    // Every text of the sheet is drawn: the stroke-font ones as strokes.
+    // Every object of the sheet is drawn: the stroke-font ones as strokes.
     ASSERT_EQ(entries.size(), doc.entities.size());
     std::size_t strokes = 0;
     for (const auto& entry : entries)
