@@ -12,6 +12,7 @@
 // that inserts itself ends.
 
 #include "engine/Render/Drafter.h"
+#include "engine/Render/DimensionMeasure.h"
 
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Geometry/GeometryServices.h"
@@ -360,72 +361,6 @@ void Drafter::drawHatch(const Entity& e, const HatchGeom& hatch, RGBA color, con
     for (auto& line : lines) out.push_back(DrawItem::stroke(std::move(line), false, linePen));
 }
 
-namespace {
-
-// The measured value of a dimension from its definition points, in the
-// style's linear scale (degrees for angles).
-std::optional<double> measured(const DimensionGeom& d, const DimStyle& style) {
-    const auto& p = d.points;
-    auto angleAt = [](Vec2 c, Vec2 a, Vec2 b) {
-        double sweep = std::atan2((a - c).cross(b - c), (a - c).dot(b - c));
-        return std::fabs(sweep);
-    };
-    switch (d.kind) {
-    case DimKind::linear:
-        if (p.size() < 2) return std::nullopt;
-        if (d.rotation) return std::fabs((p[1] - p[0]).dot(Vec2::polar(1, *d.rotation))) * style.linearScale;
-        if (p.size() >= 3) {
-            // Horizontal or vertical, as the dimension line's point calls for.
-            const Vec2 mid = (p[0] + p[1]) / 2;
-            const bool vertical = std::fabs(p[2].x - mid.x) > std::fabs(p[2].y - mid.y);
-            return (vertical ? std::fabs(p[1].y - p[0].y) : std::fabs(p[1].x - p[0].x)) * style.linearScale;
-        }
-        return p[0].distance(p[1]) * style.linearScale;
-    case DimKind::aligned:
-        if (p.size() < 2) return std::nullopt;
-        return p[0].distance(p[1]) * style.linearScale;
-    case DimKind::radius:
-        if (p.size() < 2) return std::nullopt;
-        return p[0].distance(p[1]) * style.linearScale;
-    case DimKind::diameter:
-        if (p.size() < 2) return std::nullopt;
-        return 2 * p[0].distance(p[1]) * style.linearScale;
-    case DimKind::angular:
-        if (p.size() < 3) return std::nullopt;
-        return deg(angleAt(p[0], p[1], p[2]));
-    case DimKind::arcLength:
-        if (p.size() < 3) return std::nullopt;
-        return p[0].distance(p[1]) * angleAt(p[0], p[1], p[2]) * style.linearScale;
-    case DimKind::ordinate:
-        if (p.size() < 2) return std::nullopt;
-        {
-            const Vec2 origin = p.size() >= 3 ? p[2] : Vec2::zero;
-            const Vec2 leg = p[1] - p[0];
-            return (std::fabs(leg.x) > std::fabs(leg.y) ? std::fabs(p[0].y - origin.y) : std::fabs(p[0].x - origin.x)) *
-                   style.linearScale;
-        }
-    }
-    return std::nullopt;
-}
-
-std::string dimensionText(const DimensionGeom& d, const DimStyle& style) {
-    std::string value;
-    if (auto m = measured(d, style)) {
-        value = fmt(*m, style.effectiveDecimals());
-        if (d.kind == DimKind::angular) value += "°";
-        if (d.kind == DimKind::radius) value = "R" + value;
-        if (d.kind == DimKind::diameter) value = "Ø" + value;
-        value = style.prefix + value + style.suffix;
-    }
-    if (!d.textOverride || d.textOverride->empty()) return value;
-    std::string text = *d.textOverride;
-    for (auto at = text.find("<>"); at != std::string::npos; at = text.find("<>", at + value.size()))
-        text.replace(at, 2, value);
-    return text;
-}
-
-}  // namespace
-
 void Drafter::drawDimension(const DimensionGeom& dim, RGBA color, const StrokeStyle& pen, std::vector<DrawItem>& out) {
     const DimStyle& style = doc_.dimStyle(dim.style);
     const auto primitives = GeometryServices::dimensionPrimitives(dim, style);
@@ -439,7 +374,7 @@ void Drafter::drawDimension(const DimensionGeom& dim, RGBA color, const StrokeSt
         // Without the dimension renderer the definition lines carry the
         // measured text, at the dimension-line point (or midway).
         const auto points = GeometryServices::definitionPoints(dim);
-        const std::string content = dimensionText(dim, style);
+        const std::string content = DimensionRenderer::formatted(dim, style);
         if (!points.empty() && !content.empty()) {
             TextGeom t;
             t.content = content;
