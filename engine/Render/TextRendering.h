@@ -55,7 +55,7 @@ std::vector<DrawItem> textItems(const TextGeom& text, const std::map<std::string
 std::vector<Vec2> textBox(const TextGeom& text, const ZorvaDocument& doc, double factor);
 // None for no number or a count outside 1 to 100.
 std::optional<ColumnSpec> columnSpec(std::string_view text);
-// None when the spec is unusable or the text has no positive width and height.
+// None when the column setting is unusable or the text has no positive width and height.
 std::optional<ColumnLayout> columnLayout(const TextGeom& text, std::string_view spec, double widthFactor);
 // The frame of a dimension text: "box", "angular" (pointed ends) or any other
 // name (rounded ends), with dividers at " | " separators for the last two.
