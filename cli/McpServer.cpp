@@ -217,7 +217,7 @@ struct McpServer::Impl {
     std::optional<json::value> dispatch(const json::value& id, const std::string& method, const json::object& params,
                                         McpServer& server);
     json::value toolCall(const json::value& id, const json::object& params, McpServer& server);
-    std::string tooLargeMessage(const McpServer& server) const;
+    std::string tooLargeMessage(const McpServer& server, std::size_t replyBytes) const;
     std::string replyLine(const json::value& message, json::value reply, const McpServer& server) const;
     void emit(std::string line);
     void serveBatch(McpServer& server, const json::array& batch, const std::vector<McpRequestNumbers::Echoed>& echoed);
@@ -398,11 +398,12 @@ void McpServer::Impl::serveBatch(McpServer& server, const json::array& batch,
     emit(std::move(line));
 }
 
-std::string McpServer::Impl::tooLargeMessage(const McpServer& server) const {
+// Why a reply of `replyBytes` (or more) is refused, and what to ask instead.
+std::string McpServer::Impl::tooLargeMessage(const McpServer& server, std::size_t replyBytes) const {
     std::string message = "the reply would be longer than the " + mcpSizeText(server.maxReplyBytes) +
                           " one reply may hold; read the drawing in parts with list_entities (type, layer, limit) "
                           "and list_elements (type, level)";
-    if (inBatch) message += ", or send fewer requests in one batch";
+    if (inBatch && replyBytes <= server.maxReplyBytes) message += ", or send fewer requests in one batch";
     return message;
 }
 
@@ -421,8 +422,9 @@ std::string McpServer::Impl::replyLine(const json::value& message, json::value r
     const json::object* request = message.if_object();
     const json::value* method = request ? request->if_contains("method") : nullptr;
     const bool toolCall = method && method->is_string() && method->get_string() == "tools/call";
-    const json::value substitute = toolCall ? resultReply(id, failedToolResult(tooLargeMessage(server)))
-                                            : error(&id, -32603, tooLargeMessage(server));
+    const std::string why = tooLargeMessage(server, text.size());
+    const json::value substitute =
+        toolCall ? resultReply(id, failedToolResult(why)) : error(&id, -32603, why);
     std::string refusal = mcpLineText(substitute, idOf(substitute), rawId);
     return refusal.size() < text.size() ? refusal : text;
 }
@@ -521,7 +523,7 @@ json::value McpServer::Impl::toolCall(const json::value& id, const json::object&
                                              : Json::write(value, {.pretty = true, .sortKeys = true});
         if (text.size() > replyRoom) {
             // The reply holds at least this text: refuse before building it.
-            result = failedToolResult(tooLargeMessage(server));
+            result = failedToolResult(tooLargeMessage(server, text.size()));
         } else {
             result["content"] = json::array{json::object{{"type", "text"}, {"text", validUtf8(std::move(text))}}};
             result["isError"] = false;

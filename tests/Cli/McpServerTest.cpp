@@ -355,6 +355,10 @@ TEST_F(McpServerTest, RepliesAreHeldToTheLimitAndPointToThePagedTools) {
     EXPECT_EQ(replies[1].at("result").at("isError"), false);
     EXPECT_EQ(mcpTestErrorText(replies[2]), advice + ", or send fewer requests in one batch");
     EXPECT_EQ(replies[3], (json::object{{"jsonrpc", "2.0"}, {"id", 2}, {"result", json::object{}}}));
+    // A reply too long on its own says only that, in a batch too.
+    const json::value alone =
+        one(R"([{"id":1,"method":"tools/call","params":{"name":"get_document"}}])" "\n");
+    EXPECT_EQ(mcpTestErrorText(alone.at(0)), advice);
 
     // Other methods answer with an error reply.
     server.maxReplyBytes = 1000;
