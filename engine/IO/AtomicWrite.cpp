@@ -83,9 +83,12 @@ std::pair<std::string, int> lockedTemp(const fs::path& folder, const fs::path& t
         std::string temp = (folder / (tempPrefix(target) + std::string(kTempRandomLength, 'X'))).string();
         int fd = ::mkstemp(temp.data());
         if (fd < 0) fail(errno, "Cannot create a temporary file next to", shown);
+        // A file system without locks leaves the file unlocked; a cleaner
+        // cannot lock it there either and so leaves it alone.
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
         struct stat opened {}, named {};
-        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &opened) == 0 && ::lstat(temp.c_str(), &named) == 0 &&
-            sameFile(opened, named))
+        if (::fstat(fd, &opened) == 0 && ::lstat(temp.c_str(), &named) == 0 && sameFile(opened, named))
             return {temp, fd};
         ::close(fd);
         if (attempt == 10) fail(EAGAIN, "Cannot keep a temporary file next to", shown);
