@@ -74,15 +74,36 @@ std::optional<Columns> columns(const std::vector<ColumnGroup>& groups) {
             else table.erase(46);
         }
     } else {
+        // Files of 2018 and later keep the columns in the MTEXT's embedded
+        // object (after "101 Embedded Object") under codes of their own:
+        // 71 kind, 72 count, 44 width, 45 gutter, 73 auto height, 74 flow
+        // reversed, 46 each column height. Read there, they fill what the
+        // entity's own codes leave open.
+        bool embedded = false;
+        std::map<std::int64_t, double> fromEmbedded;
+        std::vector<double> embeddedHeights;
         for (const auto& [code, value] : groups) {
             if (code >= 1000) break;
+            if (code == 101) {
+                embedded = true;
+                continue;
+            }
             const auto v = columnNumber(value);
             if (!v) continue;
-            if (code == 50) {
+            if (embedded) {
+                static const std::map<std::int64_t, std::int64_t> kEmbeddedCodes = {
+                    {71, 75}, {72, 76}, {44, 48}, {45, 49}, {73, 79}, {74, 78}};
+                if (auto it = kEmbeddedCodes.find(code); it != kEmbeddedCodes.end()) fromEmbedded[it->second] = *v;
+                else if (code == 46) embeddedHeights.push_back(*v);
+            } else if (code == 50) {
                 if (table.contains(75)) heights.push_back(*v);
             } else if (code == 75 || code == 76 || code == 78 || code == 79 || code == 48 || code == 49 || code == 46) {
                 table[code] = *v;
             }
+        }
+        if (!table.contains(75) && fromEmbedded.contains(75)) {
+            table.insert(fromEmbedded.begin(), fromEmbedded.end());
+            if (heights.empty()) heights = std::move(embeddedHeights);
         }
     }
     const auto kindIt = table.find(75);

@@ -40,8 +40,9 @@ using ColumnGroup = std::pair<std::int64_t, std::string>;
 
 // Column settings from an MTEXT's groups: the extended data between
 // ACAD_MTEXT_COLUMN_INFO_BEGIN and _END (with ACAD_MTEXT_DEFINED_HEIGHT), or
-// the entity's own codes 75, 76, 78, 79, 48, 49, 50, 46. Nothing unless the
-// kind (75) is static or dynamic.
+// the entity's own codes 75, 76, 78, 79, 48, 49, 50, 46, or the embedded
+// object of newer files (71, 72, 44, 45, 73, 74, 46 after "101"). Nothing
+// unless the kind is static or dynamic.
 std::optional<Columns> columns(const std::vector<ColumnGroup>& groups);
 // The "textColumns" spec and the total width; nothing for kind none, a
 // count below 1 or a width that is not positive.

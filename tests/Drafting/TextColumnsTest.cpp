@@ -41,6 +41,22 @@ TEST(TextColumns, FromGroupCodesAndRefusals) {
                       {46, "45"}}));
 }
 
+TEST(TextColumns, FromTheEmbeddedObject) {
+    // As files of 2018 and later write static columns: the defined height
+    // before the embedded object, the column settings inside it.
+    const auto c = MTextCodes::columns({{10, "500"}, {40, "2.5"}, {41, "40"}, {46, "80"}, {71, "1"}, {1, "text"},
+                                        {101, "Embedded Object"}, {70, "1"}, {71, "1"}, {72, "2"}, {44, "40"},
+                                        {45, "5"}, {73, "0"}, {74, "0"}});
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->kind, Columns::Kind::staticColumns);
+    EXPECT_EQ(c->count, 2);
+    EXPECT_EQ(c->width, 40);
+    EXPECT_EQ(c->gutter, 5);
+    EXPECT_EQ(c->height, 80);
+    EXPECT_EQ(MTextCodes::spec(*c)->first, "2,5,0");
+    EXPECT_FALSE(MTextCodes::columns({{71, "1"}, {72, "2"}, {44, "40"}}));  // the attachment point is no kind
+}
+
 TEST(TextColumns, Spec) {
     Columns c{Columns::Kind::staticColumns, 2, 50, 5, 80, false, false, {}};
     EXPECT_EQ(MTextCodes::spec(c), (std::pair<std::string, double>{"2,5,0", 105}));

@@ -62,18 +62,20 @@ TEST(DxfHatches, BoundaryPaths) {
                             {11, "0"}, {21, "5"}, {72, "1"}, {10, "0"}, {20, "5"}, {11, "0"}, {21, "0"}};
     EXPECT_EQ(hatchOf(hatchWith({lines})).loops[0].size(), 4u);
 
+    // An arc edge, closed by a line edge back from the arc's end.
     const auto arc = [](const DxfPairs& angles) {
-        DxfPairs p = {{92, "0"}, {93, "1"}, {72, "2"}, {10, "0"}, {20, "0"}, {40, "10"}};
+        DxfPairs p = {{92, "0"}, {93, "2"}, {72, "2"}, {10, "0"}, {20, "0"}, {40, "10"}};
         p.insert(p.end(), angles.begin(), angles.end());
+        p.insert(p.end(), {{72, "1"}, {10, "0"}, {20, "10"}, {11, "10"}, {21, "0"}});
         return hatchOf(hatchWith({p})).loops[0];
     };
     const auto full = arc({{50, "0"}, {51, "360"}, {73, "1"}});
-    ASSERT_EQ(full.size(), 2u);
+    ASSERT_EQ(full.size(), 3u);
     EXPECT_NEAR(full[1].p.x, -10, 1e-9);
     EXPECT_EQ(full[0].bulge, 1);
     EXPECT_EQ(arc({{50, "0"}, {51, "360"}, {73, "0"}})[0].bulge, -1);
     const auto quarter = arc({{50, "0"}, {51, "90"}, {73, "1"}});
-    ASSERT_EQ(quarter.size(), 1u);
+    ASSERT_EQ(quarter.size(), 2u);
     EXPECT_NEAR(quarter[0].p.x, 10, 1e-12);
     EXPECT_NEAR(quarter[0].bulge, std::tan(kPi / 8), 1e-12);
     EXPECT_NEAR(arc({{50, "0"}, {51, "90"}, {73, "0"}})[0].bulge, -std::tan(kPi / 8), 1e-12);
@@ -200,12 +202,18 @@ TEST(DxfMultilines, ElementLines) {
     EXPECT_TRUE(convertOne("MLINE", {{73, "2"}, {11, "0"}, {21, "0"}}).empty());
 }
 
+std::vector<Geometry> mleaderOf(const DxfPairs& pairs) {
+    DXFReader::Reader reader;
+    DxfRecordFixture f("MULTILEADER", pairs);
+    return reader.mleader(f.record);
+}
+
 TEST(DxfMultilines, Multileaders) {
     const DxfPairs context = {{300, "CONTEXT_DATA{"}, {41, "0"}, {41, "3"}, {304, "Note"}, {12, "50"}, {22, "60"}};
     const auto leader = [&](const DxfPairs& sections) {
         DxfPairs p = context;
         p.insert(p.end(), sections.begin(), sections.end());
-        return convertOne("MULTILEADER", p);
+        return mleaderOf(p);
     };
     const DxfPairs one = {{302, "LEADER{"}, {10, "12"}, {20, "10"}, {41, "8"}, {304, "LEADER_LINE{"}, {10, "0"},
                           {20, "0"}, {10, "10"}, {20, "10"}, {305, "}"}, {303, "}"}};
@@ -220,12 +228,12 @@ TEST(DxfMultilines, Multileaders) {
     const auto pair = leader(two);
     ASSERT_EQ(pair.size(), 2u);
     EXPECT_EQ(pair[1].as<LeaderGeom>()->text, "");
-    const auto text = convertOne("MLEADER", {{304, "Note"}, {12, "50"}, {22, "60"}});
+    const auto text = mleaderOf({{304, "Note"}, {12, "50"}, {22, "60"}});
     ASSERT_EQ(text.size(), 1u);
     EXPECT_EQ(text[0].as<TextGeom>()->position, (Vec2{50, 60}));
     EXPECT_EQ(text[0].as<TextGeom>()->valign, VAlign::top);
     EXPECT_EQ(text[0].as<TextGeom>()->height, 2.5);
-    const auto duplicate = convertOne("MULTILEADER", {{302, "LEADER{"}, {10, "10"}, {20, "10"}, {304, "LEADER_LINE{"},
+    const auto duplicate = mleaderOf({{302, "LEADER{"}, {10, "10"}, {20, "10"}, {304, "LEADER_LINE{"},
                                                       {10, "0"}, {20, "0"}, {10, "10"}, {20, "10"}, {305, "}"}});
     EXPECT_EQ(duplicate.at(0).as<LeaderGeom>()->points.size(), 2u);
 }

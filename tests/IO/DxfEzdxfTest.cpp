@@ -19,11 +19,10 @@
 
 #include <cmath>
 #include <set>
+#include <unistd.h>
 
 namespace zorva {
 namespace {
-
-using testing::ScratchDir;
 
 constexpr const char* kPython = "/usr/bin/python3";
 
@@ -57,13 +56,16 @@ class DxfEzdxfFixtures : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!haveEzdxf()) return;
-        dir_ = new ScratchDir();
+        dir_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                         ("zorva-dxf-fixtures-" + std::to_string(::getpid())));
+        std::filesystem::create_directories(*dir_);
         const std::string script = std::string(ZORVA_TEST_DATA) + "/../IO/dxf_fixtures.py";
-        if (!testing::run(std::string(kPython) + " '" + script + "' '" + dir_->path().string() + "'")) return;
-        expected_ = new boost::json::value(Json::parse(FileImport::readText(dir_->path() / "expected.json")));
+        if (!testing::run(std::string(kPython) + " '" + script + "' '" + (*dir_).string() + "'")) return;
+        expected_ = new boost::json::value(Json::parse(FileImport::readText((*dir_) / "expected.json")));
     }
     static void TearDownTestSuite() {
         delete expected_;
+        if (dir_) std::filesystem::remove_all(*dir_);
         delete dir_;
         expected_ = nullptr;
         dir_ = nullptr;
@@ -72,7 +74,7 @@ protected:
         if (!expected_) GTEST_SKIP() << "python3-ezdxf is not installed";
     }
 
-    static inline ScratchDir* dir_ = nullptr;
+    static inline std::filesystem::path* dir_ = nullptr;
     static inline boost::json::value* expected_ = nullptr;
 };
 
@@ -80,7 +82,7 @@ TEST_F(DxfEzdxfFixtures, EveryVersionOpensAsEzdxfReadsIt) {
     for (const char* version : {"R12", "R2000", "R2007", "R2018"}) {
         SCOPED_TRACE(version);
         const ZorvaDocument doc =
-            DXFReader::read(FileImport::readText(dir_->path() / ("fixture-" + std::string(version) + ".dxf")));
+            DXFReader::read(FileImport::readText((*dir_) / ("fixture-" + std::string(version) + ".dxf")));
         const auto& expected = expected_->at(version).as_object();
 
         // Layers: every layer ezdxf lists, plus those entities name; "0" first.
@@ -124,7 +126,7 @@ TEST_F(DxfEzdxfFixtures, EveryVersionOpensAsEzdxfReadsIt) {
 }
 
 TEST_F(DxfEzdxfFixtures, HeaderTablesAndPropsAsTheFileSetsThem) {
-    const ZorvaDocument doc = DXFReader::read(FileImport::readText(dir_->path() / "fixture-R2018.dxf"));
+    const ZorvaDocument doc = DXFReader::read(FileImport::readText((*dir_) / "fixture-R2018.dxf"));
     EXPECT_EQ(doc.units, Units::meters);
     EXPECT_EQ(doc.variable("LTSCALE"), "2.5");
     EXPECT_EQ(doc.variable("DXFVERSION"), "AC1032");
@@ -171,7 +173,7 @@ TEST_F(DxfEzdxfFixtures, HeaderTablesAndPropsAsTheFileSetsThem) {
 
 TEST_F(DxfEzdxfFixtures, OpensThroughTheImportDispatch) {
     DXFReader::registerImport();
-    const auto result = FileImport::load(dir_->path() / "fixture-R2000.dxf", std::nullopt, ZorvaDocument());
+    const auto result = FileImport::load((*dir_) / "fixture-R2000.dxf", std::nullopt, ZorvaDocument());
     EXPECT_EQ(result.document.variable("DXFVERSION"), "AC1015");
     EXPECT_EQ(result.summary.substr(result.summary.find(' ')), " entities, " +
                                                                  std::to_string(result.document.blocks->size()) + " blocks");

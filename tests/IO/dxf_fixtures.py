@@ -85,7 +85,7 @@ def write(version, path):
         mtext.set_bg_color(2, scale=1.25)
         hatch = msp.add_hatch(color=4)
         hatch.set_pattern_fill("ZORVATEST", definition=[[45, (0, 0), (-2.5, 2.5), []],
-                                                         [135, (0, 0), (-2.5, 2.5), [1.5, -1]]], scale=1)
+                                                         [135, (0, 0), (-2.5, -2.5), [1.5, -1]]], scale=1)
         hatch.paths.add_polyline_path([(0, 0), (100, 0), (100, 100), (0, 100)])
         edge = hatch.paths.add_edge_path()
         edge.add_arc((50, 50), 10, 0, 360)
@@ -176,15 +176,15 @@ def expectations(path):
     i = 0
     while i < len(entities):
         e = entities[i]
-        kind, numbers = key_numbers(e)
         t = e.dxftype()
-        copies = 1
-        if t == "INSERT" and e.mcount > 1:
-            copies = e.mcount
+        # An array insert is one insert per copy, row by row; a multiline one
+        # polyline per element line.
+        parts = list(e.multi_insert()) if t == "INSERT" and e.mcount > 1 else [e]
         if t == "MLINE":
-            copies = e.dxf.style_element_count  # one polyline per element line
-        if kind is not None:
-            for _ in range(copies):
+            parts = [e] * e.dxf.style_element_count
+        for part in parts:
+            kind, numbers = key_numbers(part)
+            if kind is not None:
                 out["entities"].append({"type": t, "kind": kind, "layer": e.dxf.layer, "numbers": numbers})
         i += 1
     for layout in doc.layouts:
