@@ -71,20 +71,24 @@ double ourPeakMegabytes(const std::filesystem::path& file) {
 }
 
 // ezdxf times its own readfile (the best of `runs`) and reports the peak
-// memory it added over the interpreter with ezdxf loaded. Debian's
+// memory it added over the interpreter with ezdxf loaded (VmHWM reset first:
+// a spawned child's rusage peak still counts the parent's memory). Debian's
 // python3-ezdxf lives with the system interpreter.
 std::optional<std::pair<double, double>> ezdxfRead(const std::filesystem::path& file, int runs, std::string& error) {
     ChildProcess::Options options;
     options.executable = "/usr/bin/python3";
     options.arguments = {"-c",
-                         "import resource, sys, time\n"
+                         "import sys, time\n"
                          "import ezdxf\n"
-                         "base = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss\n"
+                         "def kb(field):\n"
+                         "    return int(next(l for l in open('/proc/self/status') if l.startswith(field)).split()[1])\n"
+                         "open('/proc/self/clear_refs', 'w').write('5')\n"
+                         "base = kb('VmRSS:')\n"
                          "best = 1e9\n"
                          "for _ in range(int(sys.argv[2])):\n"
                          "    t = time.perf_counter(); doc = ezdxf.readfile(sys.argv[1]); best = min(best, time.perf_counter() - t)\n"
                          "    del doc\n"
-                         "print(best, (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - base) / 1024)\n",
+                         "print(best, (kb('VmHWM:') - base) / 1024)\n",
                          file.string(), std::to_string(runs)};
     options.timeout = std::chrono::seconds(1800);
     const auto result = ChildProcess::run(options);

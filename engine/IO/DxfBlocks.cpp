@@ -33,11 +33,11 @@ void Reader::blocks(const std::vector<DXFRecord>& records) {
 
         const DXFPair* namePair = head.first(2);
         if (!namePair) namePair = head.first(3);
-        const std::string name = namePair ? std::string(dxfTrim(namePair->value)) : std::string();
+        const std::string name = namePair ? std::string(dxfTrim(namePair->value())) : std::string();
         const std::string upper = TextCase::upper(name);
         if (dxfStartsWithAny(upper, {"*PAPER_SPACE", "$PAPER_SPACE"})) {
             const DXFPair* ownerPair = head.first(330);
-            const std::string owner = ownerPair ? TextCase::upper(dxfTrim(ownerPair->value)) : std::string();
+            const std::string owner = ownerPair ? TextCase::upper(dxfTrim(ownerPair->value())) : std::string();
             std::optional<std::string> layout;
             if (!owner.empty())
                 for (const LayoutInfo& info : layoutInfo)
@@ -59,7 +59,7 @@ void Reader::blocks(const std::vector<DXFRecord>& records) {
         block.entities = entities(body, true);
         for (Entity& e : block.entities) e.id = doc.allocateID();
         block.basePoint = head.v2(10).value_or(Vec2{});
-        if (const DXFPair* description = head.first(4)) block.description = std::string(description->value);
+        if (const DXFPair* description = head.first(4)) block.description = std::string(description->value());
         doc.blocks.mut()[name] = std::move(block);
     }
 }

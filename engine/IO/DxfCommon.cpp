@@ -36,7 +36,7 @@ ColorRef dxfEntityColor(const DXFRecord& record, bool& explicitColor) {
 std::optional<std::string> dxfEntityLinetype(const DXFRecord& record) {
     const DXFPair* p = record.first(6);
     if (!p) return std::nullopt;
-    const std::string_view name = dxfTrim(p->value);
+    const std::string_view name = dxfTrim(p->value());
     auto upperIs = [&](std::string_view word) {
         return name.size() == word.size() && std::equal(name.begin(), name.end(), word.begin(), [](char a, char b) {
                    return (a >= 'a' && a <= 'z' ? a - 'a' + 'A' : a) == b;
@@ -82,8 +82,8 @@ void dxfMText(const DXFRecord& record, Entity& e, bool explicitColor) {
     maskGroups.reserve(record.pairs.size());
     columnGroups.reserve(record.pairs.size());
     for (const DXFPair& p : record.pairs) {
-        maskGroups.push_back({p.code, std::string(p.value)});
-        columnGroups.emplace_back(p.code, std::string(p.value));
+        maskGroups.push_back({p.code, std::string(p.value())});
+        columnGroups.emplace_back(p.code, std::string(p.value()));
     }
     for (auto& [key, value] : TextMaskExchange::props(maskGroups)) e.props.emplace(key, value);
     if (!e.props.contains("textColumns"))
@@ -111,7 +111,7 @@ Entity Reader::common(const DXFRecord& record, Geometry geometry) {
     e.color = dxfEntityColor(record, explicitColor);
     e.linetype = dxfEntityLinetype(record);
     e.lineweight = dxfEntityLineweight(record);
-    if (const DXFPair* handle = record.first(5)) e.props["dxfHandle"] = std::string(dxfTrim(handle->value));
+    if (const DXFPair* handle = record.first(5)) e.props["dxfHandle"] = std::string(dxfTrim(handle->value()));
     dxfElevation(record, e.props);
     for (auto& [key, value] : DXFXData::read(record.pairs)) e.props.emplace(key, std::move(value));
     if (const DXFPair* t = record.first(440)) {
@@ -129,7 +129,7 @@ Entity Reader::common(const DXFRecord& record, Geometry geometry) {
         dxfMText(record, e, explicitColor);
     }
     const DXFPair* layer = record.first(8);
-    const std::string_view layerName = layer ? dxfTrim(layer->value) : std::string_view();
+    const std::string_view layerName = layer ? dxfTrim(layer->value()) : std::string_view();
     e.layer = layerName.empty() ? std::string("0") : decodeSpecial(layerName);
     e.geometry = std::move(geometry);
     return e;

@@ -31,16 +31,16 @@ std::vector<Vec2> dxfRunPoints(std::span<const DXFPair> pairs, std::int64_t c) {
     std::vector<Vec2> out;
     for (const DXFPair& p : pairs) {
         if (p.code == c)
-            out.push_back({dxfReal(p.value).value_or(0.0), 0});
+            out.push_back({dxfReal(p.value()).value_or(0.0), 0});
         else if (p.code == c + 10 && !out.empty())
-            out.back().y = dxfReal(p.value).value_or(0.0);
+            out.back().y = dxfReal(p.value()).value_or(0.0);
     }
     return out;
 }
 
 std::string dxfStyleName(const DXFRecord& record) {
     const DXFPair* p = record.first(7);
-    return p ? std::string(dxfTrim(p->value)) : std::string("Standard");
+    return p ? std::string(dxfTrim(p->value())) : std::string("Standard");
 }
 
 std::optional<Geometry> dxfArc(const DXFRecord& record) {
@@ -108,7 +108,7 @@ VAlign dxfTextVAlign(std::int64_t v) {
 
 std::optional<Geometry> dxfText(const DXFRecord& record) {
     const DXFPair* contentPair = record.first(1);
-    std::string content = contentPair ? decodeSpecial(contentPair->value) : std::string();
+    std::string content = contentPair ? decodeSpecial(contentPair->value()) : std::string();
     if (content.empty()) return std::nullopt;
     TextGeom t;
     t.content = std::move(content);
@@ -218,7 +218,7 @@ std::optional<Geometry> dxfImage(const Reader& reader, const DXFRecord& record) 
     if (!(width > 0) || !(height > 0)) return std::nullopt;
     std::string path;
     if (const DXFPair* def = record.first(340))
-        if (auto it = reader.imageDefs.find(TextCase::upper(dxfTrim(def->value))); it != reader.imageDefs.end())
+        if (auto it = reader.imageDefs.find(TextCase::upper(dxfTrim(def->value()))); it != reader.imageDefs.end())
             path = it->second;
     double rotation = dxfNormalized(std::atan2(u->y, u->x));
     if (rotation < 1e-12 || std::fabs(rotation - kDxfTwoPi) < 1e-12) rotation = 0;

@@ -41,10 +41,10 @@ std::vector<Geometry> Reader::dimension(const DXFRecord& record) {
                p15 = record.v2(15), p16 = record.v2(16);
 
     DimensionGeom d;
-    if (const DXFPair* text = record.first(1); text && !text->value.empty() && text->value != "<>")
-        d.textOverride = stripMText(text->value);
+    if (const DXFPair* text = record.first(1); text && !text->value().empty() && text->value() != "<>")
+        d.textOverride = stripMText(text->value());
     const DXFPair* stylePair = record.first(3);
-    d.style = stylePair ? std::string(dxfTrim(stylePair->value)) : std::string("Standard");
+    d.style = stylePair ? std::string(dxfTrim(stylePair->value())) : std::string("Standard");
     const bool known = dimStyleNames.contains(TextCase::lower(d.style)) ||
                        std::any_of(doc.dimStyles->begin(), doc.dimStyles->end(),
                                    [&](const DimStyle& s) { return s.name == d.style; });
@@ -106,7 +106,7 @@ std::vector<Geometry> Reader::dimension(const DXFRecord& record) {
         return out;
     }
     const DXFPair* block = record.first(2);
-    const std::string_view blockName = block ? dxfTrim(block->value) : std::string_view();
+    const std::string_view blockName = block ? dxfTrim(block->value()) : std::string_view();
     if (!blockName.empty()) out.push_back(InsertGeom{std::string(blockName), {0, 0}, {1, 1}, 0, {}});
     return out;
 }

@@ -37,7 +37,7 @@ std::vector<DXFPair> dxfTagTextPairs(const DXFRecord& attdef, std::string_view t
     out.push_back({1, tag});
     for (const DXFPair& p : attdef.pairs) {
         if (p.code == 1 || p.code == 73) continue;
-        out.push_back({p.code == 74 ? 73 : p.code, p.value});
+        out.push_back({p.code == 74 ? 73 : p.code, p.value()});
     }
     return out;
 }
@@ -46,7 +46,7 @@ std::vector<DXFPair> dxfTagTextPairs(const DXFRecord& attdef, std::string_view t
 bool dxfSameFaceRun(const DXFRecord& a, const DXFRecord& b) {
     const DXFPair* la = a.first(8);
     const DXFPair* lb = b.first(8);
-    if ((la == nullptr) != (lb == nullptr) || (la && la->value != lb->value)) return false;
+    if ((la == nullptr) != (lb == nullptr) || (la && la->value() != lb->value())) return false;
     for (std::int64_t code : {62, 420}) {
         const DXFPair* ca = a.first(code);
         const DXFPair* cb = b.first(code);
@@ -91,18 +91,24 @@ std::optional<Geometry> dxfFaceRun(std::span<const DXFRecord> records, std::size
 std::vector<Entity> Reader::entities(std::span<const DXFRecord> records, bool inBlock) {
     std::vector<Entity> out;
     out.reserve(records.size());
+    walk(records, inBlock, [&](Entity&& e) { out.push_back(std::move(e)); });
+    return out;
+}
+
+void Reader::walk(std::span<const DXFRecord> records, bool inBlock, const std::function<void(Entity&&)>& emit) {
+    std::vector<Entity> out;  // the entities of one record
     std::size_t i = 0;
     while (i < records.size()) {
         const DXFRecord& record = records[i];
         const bool onPaper = !inBlock && record.integer(67) == 1;
-        const std::size_t before = out.size();
+        out.clear();
         std::size_t next = i + 1;
         auto add = [&](Geometry g) { out.push_back(common(record, std::move(g))); };
         const std::string& type = record.type;
 
         if (type == "ATTDEF") {
             const DXFPair* tagPair = record.first(2);
-            const std::string_view tag = tagPair ? dxfTrim(tagPair->value) : std::string_view();
+            const std::string_view tag = tagPair ? dxfTrim(tagPair->value()) : std::string_view();
             if (!tag.empty()) {
                 const std::vector<DXFPair> textPairs = dxfTagTextPairs(record, tag);
                 const DXFRecord text{"TEXT", textPairs};
@@ -110,9 +116,9 @@ std::vector<Entity> Reader::entities(std::span<const DXFRecord> records, bool in
                     Entity e = common(record, std::move(g));
                     e.props["attdef"] = TextCase::upper(tag);
                     const DXFPair* prompt = record.first(3);
-                    e.props["prompt"] = prompt ? std::string(prompt->value) : std::string(tag);
+                    e.props["prompt"] = prompt ? std::string(prompt->value()) : std::string(tag);
                     const DXFPair* value = record.first(1);
-                    e.props["default"] = value ? decodeSpecial(value->value) : std::string();
+                    e.props["default"] = value ? decodeSpecial(value->value()) : std::string();
                     if (record.integer(70) & 1) e.props["invisible"] = "1";
                     out.push_back(std::move(e));
                 }
@@ -120,7 +126,7 @@ std::vector<Entity> Reader::entities(std::span<const DXFRecord> records, bool in
         } else if (type == "VIEWPORT") {
             const DXFPair* id = record.first(69);
             const auto width = record.d(40), height = record.d(41);
-            const bool heightReads = record.has(41) && dxfReal(record.first(41)->value).has_value();
+            const bool heightReads = record.has(41) && dxfReal(record.first(41)->value()).has_value();
             if ((onPaper || inBlock) && !(id && id->asInt() == 1) && record.has(10) && width && heightReads &&
                 *width > 0 && *height > 0) {
                 const double cx = record.d(10).value_or(0.0), cy = record.d(20).value_or(0.0);
@@ -183,7 +189,7 @@ std::vector<Entity> Reader::entities(std::span<const DXFRecord> records, bool in
                     const DXFPair* tag = records[k].first(2);
                     if (!tag) continue;
                     const DXFPair* value = records[k].first(1);
-                    attributes[std::string(dxfTrim(tag->value))] = value ? decodeSpecial(value->value) : std::string();
+                    attributes[std::string(dxfTrim(tag->value()))] = value ? decodeSpecial(value->value()) : std::string();
                 }
                 next = k < records.size() && records[k].type == "SEQEND" ? k + 1 : k;
             }
@@ -192,11 +198,12 @@ std::vector<Entity> Reader::entities(std::span<const DXFRecord> records, bool in
             for (Geometry& g : convert(record)) add(std::move(g));
         }
 
-        if (onPaper)
-            for (std::size_t k = before; k < out.size(); ++k) out[k].props["_paper"] = "1";
+        for (Entity& e : out) {
+            if (onPaper) e.props["_paper"] = "1";
+            emit(std::move(e));
+        }
         i = next;
     }
-    return out;
 }
 
 }  // namespace zorva::DXFReader

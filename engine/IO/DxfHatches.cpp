@@ -57,9 +57,9 @@ std::vector<Vec2> hatchPoints(std::span<const DXFPair> pairs, std::int64_t c) {
     std::vector<Vec2> out;
     for (const DXFPair& p : pairs) {
         if (p.code == c)
-            out.push_back({dxfReal(p.value).value_or(0.0), 0});
+            out.push_back({dxfReal(p.value()).value_or(0.0), 0});
         else if (p.code == c + 10 && !out.empty())
-            out.back().y = dxfReal(p.value).value_or(0.0);
+            out.back().y = dxfReal(p.value()).value_or(0.0);
     }
     return out;
 }
@@ -72,7 +72,7 @@ const DXFPair* hatchFirst(std::span<const DXFPair> pairs, std::int64_t code) {
 
 double hatchValue(std::span<const DXFPair> pairs, std::int64_t code, double absent) {
     const DXFPair* p = hatchFirst(pairs, code);
-    return p ? dxfReal(p->value).value_or(0.0) : absent;
+    return p ? dxfReal(p->value()).value_or(0.0) : absent;
 }
 
 std::int64_t hatchCount(const DXFPair& p) { return std::clamp<std::int64_t>(p.asInt(), 0, kMaxHatchCount); }
@@ -83,11 +83,11 @@ std::vector<PolyVertex> hatchPolylinePath(HatchCursor& cursor) {
     std::vector<PolyVertex> loop;
     for (const DXFPair& p : cursor.consume({10, 20, 42})) {
         if (p.code == 10)
-            loop.push_back({{dxfReal(p.value).value_or(0.0), 0}, 0});
+            loop.push_back({{dxfReal(p.value()).value_or(0.0), 0}, 0});
         else if (p.code == 20 && !loop.empty())
-            loop.back().p.y = dxfReal(p.value).value_or(0.0);
+            loop.back().p.y = dxfReal(p.value()).value_or(0.0);
         else if (p.code == 42 && !loop.empty())
-            loop.back().bulge = dxfReal(p.value).value_or(0.0);
+            loop.back().bulge = dxfReal(p.value()).value_or(0.0);
     }
     if (loop.size() > 1 && std::fabs(loop.back().p.x - loop.front().p.x) <= 1e-9 &&
         std::fabs(loop.back().p.y - loop.front().p.y) <= 1e-9)
@@ -173,10 +173,10 @@ void hatchSplineEdge(HatchCursor& cursor, std::vector<PolyVertex>& loop) {
     s.degree = degree ? dxfNarrow(degree->asInt(), 3) : 3;
     s.controlPoints = hatchPoints(main, 10);
     for (const DXFPair& p : main)
-        if (p.code == 40) s.knots.push_back(dxfReal(p.value).value_or(0.0));
+        if (p.code == 40) s.knots.push_back(dxfReal(p.value()).value_or(0.0));
     std::vector<double> weights;
     for (const DXFPair& p : main)
-        if (p.code == 42) weights.push_back(dxfReal(p.value).value_or(0.0));
+        if (p.code == 42) weights.push_back(dxfReal(p.value()).value_or(0.0));
     if (weights.size() == s.controlPoints.size()) s.weights = std::move(weights);
     s.fitPoints = hatchPoints(fit, 11);
     const auto samples = GeometryOps::splinePoints(s, 16);
@@ -248,13 +248,13 @@ std::optional<Geometry> Reader::hatch(const DXFRecord& record) {
     if (h.loops.empty()) return std::nullopt;
     const bool solid = record.integer(70) == 1 || record.integer(450) == 1;
     const DXFPair* name = record.first(2);
-    h.pattern = name ? TextCase::upper(dxfTrim(name->value)) : std::string();
+    h.pattern = name ? TextCase::upper(dxfTrim(name->value())) : std::string();
     if (solid || h.pattern.empty()) h.pattern = "SOLID";
     const std::size_t after = cursor.position();
     const DXFPair* angle = hatchFirstFrom(pairs, after, 52);
-    h.angle = angle ? dxfReal(angle->value).value_or(0.0) * kDxfDegrees : 0;
+    h.angle = angle ? dxfReal(angle->value()).value_or(0.0) * kDxfDegrees : 0;
     const DXFPair* scale = hatchFirstFrom(pairs, after, 41);
-    h.scale = scale ? dxfReal(scale->value).value_or(0.0) : 1;
+    h.scale = scale ? dxfReal(scale->value()).value_or(0.0) : 1;
     if (h.scale == 0) h.scale = 1;
     if (dxfMirrored(record))
         for (auto& loop : h.loops)
@@ -272,8 +272,8 @@ std::optional<std::string> Reader::hatchDefinition(const DXFRecord& record) {
     if (lines == pairs.size() || lines + 1 == pairs.size()) return std::nullopt;
     std::optional<double> patternAngle, patternScale;
     for (std::size_t i = lines; i-- > 0;) {
-        if (!patternAngle && pairs[i].code == 52) patternAngle = dxfReal(pairs[i].value).value_or(0.0);
-        if (!patternScale && pairs[i].code == 41) patternScale = dxfReal(pairs[i].value).value_or(0.0);
+        if (!patternAngle && pairs[i].code == 52) patternAngle = dxfReal(pairs[i].value()).value_or(0.0);
+        if (!patternScale && pairs[i].code == 41) patternScale = dxfReal(pairs[i].value()).value_or(0.0);
     }
     const double theta = patternAngle.value_or(0.0) * kDxfDegrees;
     double scale = patternScale.value_or(1.0);
@@ -281,10 +281,10 @@ std::optional<std::string> Reader::hatchDefinition(const DXFRecord& record) {
     std::string out;
     HatchCursor cursor(pairs, lines + 1);
     while (cursor.at(53)) {
-        const double lineDegrees = dxfReal(cursor.here()->value).value_or(0.0);
+        const double lineDegrees = dxfReal(cursor.here()->value()).value_or(0.0);
         cursor.skip();
         std::map<std::int64_t, double> values;
-        for (const DXFPair& p : cursor.consume({43, 44, 45, 46})) values[p.code] = dxfReal(p.value).value_or(0.0);
+        for (const DXFPair& p : cursor.consume({43, 44, 45, 46})) values[p.code] = dxfReal(p.value()).value_or(0.0);
         if (cursor.at(79)) cursor.skip();
         std::string line;
         double degrees = std::fmod(lineDegrees - patternAngle.value_or(0.0), 360.0);
@@ -293,7 +293,7 @@ std::optional<std::string> Reader::hatchDefinition(const DXFRecord& record) {
         const Vec2 delta = hatchUnrotate({values[45], values[46]}, lineDegrees * kDxfDegrees) / scale;
         line = fmt(degrees, 6) + "," + fmt(origin.x, 6) + "," + fmt(origin.y, 6) + "," + fmt(delta.x, 6) + "," +
                fmt(delta.y, 6);
-        for (const DXFPair& p : cursor.consume({49})) line += "," + fmt(dxfReal(p.value).value_or(0.0) / scale, 6);
+        for (const DXFPair& p : cursor.consume({49})) line += "," + fmt(dxfReal(p.value()).value_or(0.0) / scale, 6);
         if (!out.empty()) out += '\n';
         out += line;
     }

@@ -21,8 +21,8 @@ void dxfPrescanLayout(Reader& reader, const DXFRecord& record) {
     std::string_view name;
     std::string owner;
     for (const DXFPair& p : proper) {
-        if (p.code == 1) name = dxfTrim(p.value);
-        if (p.code == 330) owner = dxfHandle(p.value);
+        if (p.code == 1) name = dxfTrim(p.value());
+        if (p.code == 330) owner = dxfHandle(p.value());
     }
     if (name.empty()) return;
     const std::string layoutName(name);
@@ -33,7 +33,7 @@ void dxfPrescanLayout(Reader& reader, const DXFRecord& record) {
         if (width && height && *width > 1 && *height > 1) {
             const bool turned = record.integer(73) % 2 == 1;
             const DXFPair* paperName = record.first(4);
-            std::string paper = paperName ? std::string(dxfTrim(paperName->value)) : "";
+            std::string paper = paperName ? std::string(dxfTrim(paperName->value())) : "";
             if (paper.empty()) paper = "Custom";
             reader.layoutPaper[layoutName] =
                 turned ? PaperSize{paper, *height, *width} : PaperSize{paper, *width, *height};
@@ -53,19 +53,19 @@ void dxfPrescanLayout(Reader& reader, const DXFRecord& record) {
 void Reader::prescan(std::span<const DXFPair> pairs) {
     std::size_t start = pairs.size();
     for (std::size_t i = 1; i < pairs.size(); ++i) {
-        if (pairs[i].code == 2 && dxfTrim(pairs[i].value) == "OBJECTS" && dxfTrim(pairs[i - 1].value) == "SECTION") {
+        if (pairs[i].code == 2 && dxfTrim(pairs[i].value()) == "OBJECTS" && dxfTrim(pairs[i - 1].value()) == "SECTION") {
             start = i + 1;
             break;
         }
     }
     if (start >= pairs.size()) return;
     std::size_t end = start;
-    while (end < pairs.size() && !(pairs[end].code == 0 && dxfTrim(pairs[end].value) == "ENDSEC")) ++end;
+    while (end < pairs.size() && !(pairs[end].code == 0 && dxfTrim(pairs[end].value()) == "ENDSEC")) ++end;
     for (const DXFRecord& record : dxfRecords(pairs.subspan(start, end - start))) {
         if (record.type == "IMAGEDEF") {
             const DXFPair* handle = record.first(5);
             const DXFPair* path = record.first(1);
-            if (handle && path) imageDefs[dxfHandle(handle->value)] = std::string(path->value);
+            if (handle && path) imageDefs[dxfHandle(handle->value())] = std::string(path->value());
         } else if (record.type == "LAYOUT") {
             dxfPrescanLayout(*this, record);
         }
@@ -76,11 +76,11 @@ void Reader::header(std::span<const DXFPair> pairs) {
     std::size_t i = 0;
     while (i < pairs.size() && pairs[i].code != 9) ++i;
     while (i < pairs.size()) {
-        const std::string_view name = dxfTrim(pairs[i].value);
+        const std::string_view name = dxfTrim(pairs[i].value());
         std::size_t next = i + 1;
         while (next < pairs.size() && pairs[next].code != 9) ++next;
         if (next > i + 1) {
-            const std::string_view value = pairs[i + 1].value;
+            const std::string_view value = pairs[i + 1].value();
             auto real = [&] { return fmt(dxfReal(value).value_or(0.0), 6); };
             if (name == "$INSUNITS") {
                 switch (dxfInt(value)) {

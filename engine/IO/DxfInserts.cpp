@@ -15,7 +15,7 @@ std::vector<Vec3> Reader::face3(const DXFRecord& record) {
         const DXFPair* x = record.first(10 + k);
         const DXFPair* y = record.first(20 + k);
         if (!x || !y) continue;
-        corners.push_back({dxfReal(x->value).value_or(0.0), dxfReal(y->value).value_or(0.0), record.d(30 + k).value_or(0.0)});
+        corners.push_back({dxfReal(x->value()).value_or(0.0), dxfReal(y->value()).value_or(0.0), record.d(30 + k).value_or(0.0)});
     }
     if (corners.size() == 4) {
         const Vec3 a = corners[2], b = corners[3];
@@ -26,7 +26,7 @@ std::vector<Vec3> Reader::face3(const DXFRecord& record) {
 
 std::vector<Geometry> Reader::inserts(const DXFRecord& record, const std::map<std::string, std::string>& attributes) {
     const DXFPair* blockPair = record.first(2);
-    const std::string block = blockPair ? std::string(dxfTrim(blockPair->value)) : std::string();
+    const std::string block = blockPair ? std::string(dxfTrim(blockPair->value())) : std::string();
     if (block.empty()) return {};
     Vec2 position = record.v2(10).value_or(Vec2{});
     auto scaleOf = [&](std::int64_t code) {

@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::int64_t kMaxMlineElements = 64;
 
-double mlineNumber(const DXFPair& p) { return dxfReal(p.value).value_or(0.0); }
+double mlineNumber(const DXFPair& p) { return dxfReal(p.value()).value_or(0.0); }
 
 // A point at `at`: x from `code`, then y from code + 10 and a z at code + 20
 // skipped, each only when it is the next pair.
@@ -102,14 +102,14 @@ std::vector<Geometry> Reader::mleader(const DXFRecord& record) {
             if (!currentLine && !inLeader && textHeight == 0) textHeight = mlineNumber(p);
             break;
         case 302:
-            if (dxfTrim(p.value) == "LEADER{") inLeader = true;
+            if (dxfTrim(p.value()) == "LEADER{") inLeader = true;
             break;
         case 303: inLeader = false; break;
         case 304:
-            if (dxfTrim(p.value) == "LEADER_LINE{")
+            if (dxfTrim(p.value()) == "LEADER_LINE{")
                 currentLine.emplace();
             else if (text.empty())
-                text = stripMText(p.value);
+                text = stripMText(p.value());
             break;
         case 305:
             if (currentLine && !currentLine->empty()) lines.push_back(std::move(*currentLine));

@@ -60,11 +60,11 @@ std::optional<Geometry> Reader::lwpolyline(const DXFRecord& record) {
     PolylineGeom p;
     for (const DXFPair& pair : record.pairs) {
         if (pair.code == 10)
-            p.vertices.push_back({{dxfReal(pair.value).value_or(0.0), 0}, 0});
+            p.vertices.push_back({{dxfReal(pair.value()).value_or(0.0), 0}, 0});
         else if (pair.code == 20 && !p.vertices.empty())
-            p.vertices.back().p.y = dxfReal(pair.value).value_or(0.0);
+            p.vertices.back().p.y = dxfReal(pair.value()).value_or(0.0);
         else if (pair.code == 42 && !p.vertices.empty())
-            p.vertices.back().bulge = dxfReal(pair.value).value_or(0.0);
+            p.vertices.back().bulge = dxfReal(pair.value()).value_or(0.0);
     }
     if (dxfMirrored(record)) dxfMirrorVertices(p.vertices);
     if (p.vertices.empty()) return std::nullopt;

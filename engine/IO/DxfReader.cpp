@@ -54,7 +54,7 @@ Layer dxfDefaultLayer(std::string name) {
     return l;
 }
 
-bool dxfIsValue(const DXFPair& p, std::string_view value) { return p.code == 0 && dxfTrim(p.value) == value; }
+bool dxfIsValue(const DXFPair& p, std::string_view value) { return p.code == 0 && dxfTrim(p.value()) == value; }
 
 }  // namespace
 
@@ -120,7 +120,7 @@ void Reader::run(std::span<const DXFPair> pairs) {
         std::string_view name;
         std::size_t body = i + 1;
         if (body < pairs.size() && pairs[body].code == 2) {
-            name = dxfTrim(pairs[body].value);
+            name = dxfTrim(pairs[body].value());
             ++body;
         }
         std::size_t end = body;
@@ -138,41 +138,34 @@ void Reader::run(std::span<const DXFPair> pairs) {
     }
     if (!anySection) readBareEntities(pairs);
 
-    // The model's entities join the document in one build (the reader never
-    // adds to the document's list before this).
-    doc.entities = SharedList<Entity>(std::move(model));
-    model.clear();
     doc.currentLayer = "0";
     if (!layerIndex("0")) doc.layers.mut().insert(doc.layers.mut().begin(), dxfDefaultLayer("0"));
     collectHatchDefinitions();
     buildLayouts();
 }
 
+// Entities are routed as they are made: the layout that takes paper space
+// depends only on the tables and objects already read, and the order of ids
+// and of new layers is the order of the records either way.
 void Reader::readEntitiesSection(std::span<const DXFPair> body) {
-    const auto records = dxfRecords(body);
-    std::vector<Entity> made = entities(records, false);
     const std::string layout = activePaperLayout();
-    model.reserve(model.size() + made.size());
-    for (Entity& e : made) {
-        if (e.props.erase("_paper")) {
-            addPaper(std::move(e), layout);
-            continue;
-        }
-        e.id = doc.allocateID();
-        ensureLayer(e.layer);
-        model.push_back(std::move(e));
-    }
+    walk(dxfRecords(body), false, [&](Entity&& e) {
+        if (e.props.erase("_paper")) return addPaper(std::move(e), layout);
+        addModel(std::move(e));
+    });
 }
 
 void Reader::readBareEntities(std::span<const DXFPair> pairs) {
-    const auto records = dxfRecords(pairs);
-    for (Entity& e : entities(records, false)) {
+    walk(dxfRecords(pairs), false, [&](Entity&& e) {
         e.props.erase("_paper");
-        if (e.props.contains("_viewport")) continue;
-        e.id = doc.allocateID();
-        ensureLayer(e.layer);
-        model.push_back(std::move(e));
-    }
+        if (!e.props.contains("_viewport")) addModel(std::move(e));
+    });
+}
+
+void Reader::addModel(Entity e) {
+    e.id = doc.allocateID();
+    ensureLayer(e.layer);
+    doc.entities.push_back(std::move(e));
 }
 
 ZorvaDocument read(std::string_view text) {
@@ -181,7 +174,7 @@ ZorvaDocument read(std::string_view text) {
     bool section = false, bare = false;
     for (const DXFPair& p : pairs) {
         if (p.code != 0) continue;
-        const std::string_view v = dxfTrim(p.value);
+        const std::string_view v = dxfTrim(p.value());
         if (v == "SECTION") {
             section = true;
             break;

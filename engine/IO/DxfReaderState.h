@@ -15,6 +15,7 @@
 #include "engine/Model/Layouts.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -59,6 +60,9 @@ public:
     // ---- entities (DxfEntities, DxfCommon, DxfConvert) ----
     // Entities of the records in file order, all with id 0.
     std::vector<Entity> entities(std::span<const DXFRecord> records, bool inBlock);
+    // The same walk, handing each entity on as soon as it is made, so a big
+    // section never holds its entities twice.
+    void walk(std::span<const DXFRecord> records, bool inBlock, const std::function<void(Entity&&)>& emit);
     std::vector<Geometry> convert(const DXFRecord& record);
     Entity common(const DXFRecord& record, Geometry geometry);
 
@@ -89,14 +93,12 @@ public:
     void ensureLayer(const std::string& name);
     // The row of a layer by name without regard to case.
     std::optional<std::size_t> layerIndex(std::string_view name);
-    // Model-space entities in file order, with their ids; moved into the
-    // document's entity list once all sections are read (one bulk build
-    // instead of a tree insertion per entity).
-    std::vector<Entity> model;
 
 private:
     void readEntitiesSection(std::span<const DXFPair> body);
     void readBareEntities(std::span<const DXFPair> pairs);
+    // A model-space entity: the next id, its layer made sure of, appended.
+    void addModel(Entity e);
     void noteLayerRow(std::size_t index);
 
     std::size_t budget_;

@@ -10,6 +10,7 @@
 
 #include "engine/Math/Vector.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -43,13 +44,25 @@ int dxfNarrow(std::int64_t value, int fallback);
 
 // ---- pairs and records ---------------------------------------------------------
 
+// Sixteen bytes: a drawing of a hundred thousand objects has millions of
+// pairs, and their list is most of what a read holds besides the text.
 struct DXFPair {
-    std::int64_t code = 0;
+    DXFPair() = default;
+    DXFPair(std::int64_t code, std::string_view value);
+
+    // The group code. Codes beyond 32 bits are held as the nearest 32-bit
+    // value: no reader looks for one, and the comparisons readers make
+    // (equal to a code, 1000 or more) come out as they would for the code.
+    std::int32_t code = 0;
     // The value line. Leading blanks stay; trailing spaces are gone except
     // for the text codes 1 and 3, which keep their value exactly as read.
-    std::string_view value;
+    std::string_view value() const { return {data_, size_}; }
 
-    std::int64_t asInt() const { return dxfInt(value); }
+    std::int64_t asInt() const { return dxfInt(value()); }
+
+private:
+    std::uint32_t size_ = 0;
+    const char* data_ = "";
 };
 
 struct DXFRecord {

@@ -18,7 +18,7 @@ std::optional<Geometry> Reader::acadTable(const DXFRecord& record) {
     const DXFPair* x = record.first(10);
     if (!x) return std::nullopt;
     TableGeom t;
-    t.origin = {dxfReal(x->value).value_or(0.0), record.d(20).value_or(0.0)};
+    t.origin = {dxfReal(x->value()).value_or(0.0), record.d(20).value_or(0.0)};
     std::vector<double> rowHeights;
     for (std::string_view v : record.all(141)) rowHeights.push_back(dxfReal(v).value_or(0.0));
     for (std::string_view v : record.all(142)) t.columnWidths.push_back(dxfReal(v).value_or(0.0));
@@ -38,18 +38,18 @@ std::optional<Geometry> Reader::acadTable(const DXFRecord& record) {
             inCell = true;
             break;
         case 1:
-            if (inCell) current = current.value_or("") + std::string(p.value);
+            if (inCell) current = current.value_or("") + std::string(p.value());
             break;
         case 2:
         case 3:
-            if (inCell && current) *current += p.value;
+            if (inCell && current) *current += p.value();
             break;
         case 302:
-            if (inCell && !current) current = std::string(p.value);
+            if (inCell && !current) current = std::string(p.value());
             break;
         case 140:
             if (inCell && !textHeight)
-                if (const auto h = dxfReal(p.value); h && *h > 0) textHeight = h;
+                if (const auto h = dxfReal(p.value()); h && *h > 0) textHeight = h;
             break;
         default: break;
         }

@@ -42,13 +42,13 @@ private:
 
 std::string dxfTableName(const DXFRecord& record) {
     const DXFPair* p = record.first(2);
-    return p ? std::string(dxfTrim(p->value)) : std::string();
+    return p ? std::string(dxfTrim(p->value())) : std::string();
 }
 
 void dxfLayerRow(Reader& reader, const DXFRecord& record) {
     const DXFPair* namePair = record.first(2);
     if (!namePair) return;
-    const std::string name = decodeSpecial(dxfTrim(namePair->value));
+    const std::string name = decodeSpecial(dxfTrim(namePair->value()));
     if (name.empty()) return;
     Layer layer;
     layer.name = name;
@@ -71,7 +71,7 @@ void dxfLayerRow(Reader& reader, const DXFRecord& record) {
     const std::int64_t weight = record.integer(370, -1);
     layer.lineweight = weight < 0 ? 0.25 : static_cast<double>(weight) / 100;
     const DXFPair* linetype = record.first(6);
-    layer.linetype = linetype ? std::string(dxfTrim(linetype->value)) : "Continuous";
+    layer.linetype = linetype ? std::string(dxfTrim(linetype->value())) : "Continuous";
     if (TextCase::upper(layer.linetype) == "CONTINUOUS") layer.linetype = "Continuous";
     layer.plot = record.integer(290, 1) != 0;
     const auto transparency = xdataGroups(record.pairs, "AcCmTransparency");
@@ -97,19 +97,19 @@ void dxfLinetypeRow(DxfRowIndex<Linetype>& index, ZorvaDocument& doc, const DXFR
     Linetype* row = index.put(doc.linetypes, name);
     if (doc.linetypes.size() != before) row->name = name;  // a new row; an old one keeps its name
     row->pattern = std::move(pattern);
-    if (description && !description->value.empty()) row->description = std::string(description->value);
+    if (description && !description->value().empty()) row->description = std::string(description->value());
 }
 
 void dxfTextStyleRow(DxfRowIndex<TextStyle>& index, ZorvaDocument& doc, const DXFRecord& record) {
     const std::string name = dxfTableName(record);
     if (name.empty() || (record.integer(70) & 1)) return;  // shape files are not text styles
     const DXFPair* filePair = record.first(3);
-    const std::string file = filePair ? std::string(dxfTrim(filePair->value)) : std::string();
+    const std::string file = filePair ? std::string(dxfTrim(filePair->value())) : std::string();
     const auto acad = xdataGroups(record.pairs, "ACAD");
     std::optional<std::string> face;
     std::optional<std::int64_t> fontFlags;
     for (const DXFPair& p : acad) {
-        if (p.code == 1000 && !face) face = std::string(p.value);
+        if (p.code == 1000 && !face) face = std::string(p.value());
         if (p.code == 1071 && !fontFlags) fontFlags = p.asInt();
     }
     std::string font = DXFFonts::family(file, face);
@@ -143,8 +143,8 @@ void dxfDimStyleRow(Reader& reader, DxfRowIndex<DimStyle>& index, const DXFRecor
     style.scale = 1.0;
     if (const auto s = record.d(40); s && *s > 0) style.scale = *s;
     if (const auto s = record.d(144); s && *s != 0) style.linearScale = *s;
-    if (const DXFPair* post = record.first(3); post && !post->value.empty()) {
-        const std::string_view v = post->value;
+    if (const DXFPair* post = record.first(3); post && !post->value().empty()) {
+        const std::string_view v = post->value();
         const std::size_t cut = v.find("<>");
         if (cut != std::string_view::npos && v.find("<>", cut + 2) == std::string_view::npos) {
             style.prefix = std::string(v.substr(0, cut));
@@ -158,10 +158,10 @@ void dxfDimStyleRow(Reader& reader, DxfRowIndex<DimStyle>& index, const DXFRecor
     const DXFPair* arrowRecord = record.first(342);
     if (record.integer(176, 0) == 0 && (tick(142) || tick(143))) {
         style.arrow = ArrowKind::architecturalTick;
-    } else if (const auto kind = blockName ? arrow(blockName->value) : std::nullopt) {
+    } else if (const auto kind = blockName ? arrow(blockName->value()) : std::nullopt) {
         style.arrow = *kind;
-    } else if (arrowRecord && !dxfTrim(arrowRecord->value).empty()) {
-        reader.pendingArrowHandles[name] = TextCase::upper(dxfTrim(arrowRecord->value));
+    } else if (arrowRecord && !dxfTrim(arrowRecord->value()).empty()) {
+        reader.pendingArrowHandles[name] = TextCase::upper(dxfTrim(arrowRecord->value()));
     }
     const auto own = DXFXData::read(record.pairs);
     if (const auto it = own.find("arrow"); it != own.end()) {
@@ -185,7 +185,7 @@ void Reader::tables(const std::vector<DXFRecord>& records) {
             const DXFPair* handle = record.first(5);
             const DXFPair* name = record.first(2);
             if (handle && name)
-                blockRecordNames[TextCase::upper(dxfTrim(handle->value))] = std::string(dxfTrim(name->value));
+                blockRecordNames[TextCase::upper(dxfTrim(handle->value()))] = std::string(dxfTrim(name->value()));
         } else if (record.type == "LAYER") {
             dxfLayerRow(*this, record);
         } else if (record.type == "LTYPE") {

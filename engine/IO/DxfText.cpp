@@ -224,7 +224,7 @@ std::vector<DXFPair> xdataGroups(std::span<const DXFPair> pairs, std::string_vie
     std::vector<DXFPair> out;
     std::size_t i = 0;
     while (i < pairs.size() &&
-           !(pairs[i].code == 1001 && TextCase::equalIgnoringCase(dxfTrim(pairs[i].value), app)))
+           !(pairs[i].code == 1001 && TextCase::equalIgnoringCase(dxfTrim(pairs[i].value()), app)))
         ++i;
     for (++i; i < pairs.size() && pairs[i].code >= 1000 && pairs[i].code != 1001; ++i) out.push_back(pairs[i]);
     return out;

@@ -215,6 +215,13 @@ int dxfNarrow(std::int64_t value, int fallback) {
 
 // ---- records -------------------------------------------------------------------
 
+DXFPair::DXFPair(std::int64_t code_, std::string_view value)
+    : code(static_cast<std::int32_t>(std::clamp<std::int64_t>(code_, INT32_MIN, INT32_MAX))),
+      // A line past 4 GiB cannot be in a file the tokenizer takes (offsets
+      // would not fit either); such a value is cut, never overrun.
+      size_(static_cast<std::uint32_t>(std::min<std::size_t>(value.size(), UINT32_MAX))),
+      data_(value.data()) {}
+
 const DXFPair* DXFRecord::first(std::int64_t code) const {
     for (const DXFPair& p : pairs)
         if (p.code == code) return &p;
@@ -224,20 +231,20 @@ const DXFPair* DXFRecord::first(std::int64_t code) const {
 std::optional<double> DXFRecord::d(std::int64_t code) const {
     const DXFPair* p = first(code);
     if (!p) return std::nullopt;
-    return dxfReal(p->value).value_or(0.0);
+    return dxfReal(p->value()).value_or(0.0);
 }
 
 std::vector<std::string_view> DXFRecord::all(std::int64_t code) const {
     std::vector<std::string_view> out;
     for (const DXFPair& p : pairs)
-        if (p.code == code) out.push_back(p.value);
+        if (p.code == code) out.push_back(p.value());
     return out;
 }
 
 std::optional<Vec2> DXFRecord::v2(std::int64_t code) const {
     const DXFPair* p = first(code);
     if (!p) return std::nullopt;
-    return Vec2{dxfReal(p->value).value_or(0.0), d(code + 10).value_or(0.0)};
+    return Vec2{dxfReal(p->value()).value_or(0.0), d(code + 10).value_or(0.0)};
 }
 
 std::int64_t DXFRecord::integer(std::int64_t code, std::int64_t fallback) const {
@@ -250,7 +257,7 @@ std::vector<DXFRecord> dxfRecords(std::span<const DXFPair> pairs) {
     std::size_t open = pairs.size();  // index of the current record's code-0 pair
     for (std::size_t i = 0; i <= pairs.size(); ++i) {
         if (i < pairs.size() && pairs[i].code != 0) continue;
-        if (open < pairs.size()) out.push_back({dxfUpperType(pairs[open].value), pairs.subspan(open + 1, i - open - 1)});
+        if (open < pairs.size()) out.push_back({dxfUpperType(pairs[open].value()), pairs.subspan(open + 1, i - open - 1)});
         open = i;
     }
     return out;

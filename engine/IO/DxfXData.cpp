@@ -113,7 +113,7 @@ std::map<std::string, std::string> read(std::span<const DXFPair> pairs) {
             ++i;
             continue;
         }
-        const std::string_view name = dxfTrimSpacesTabs(pairs[i].value);
+        const std::string_view name = dxfTrimSpacesTabs(pairs[i].value());
         std::size_t end = i + 1;
         while (end < pairs.size() && pairs[end].code >= 1000 && pairs[end].code != 1001) ++end;
         const std::span<const DXFPair> members = pairs.subspan(i + 1, end - i - 1);
@@ -122,10 +122,10 @@ std::map<std::string, std::string> read(std::span<const DXFPair> pairs) {
             std::string* current = nullptr;
             for (const DXFPair& m : members) {
                 if (m.code != 1000) continue;
-                if (current && m.value.starts_with("+")) {
-                    *current += DXFReader::decodeSpecial(m.value.substr(1));
-                } else if (const auto eq = m.value.find('='); eq != std::string_view::npos) {
-                    current = &(out[std::string(m.value.substr(0, eq))] = DXFReader::decodeSpecial(m.value.substr(eq + 1)));
+                if (current && m.value().starts_with("+")) {
+                    *current += DXFReader::decodeSpecial(m.value().substr(1));
+                } else if (const auto eq = m.value().find('='); eq != std::string_view::npos) {
+                    current = &(out[std::string(m.value().substr(0, eq))] = DXFReader::decodeSpecial(m.value().substr(eq + 1)));
                 }
             }
             continue;
@@ -138,7 +138,7 @@ std::map<std::string, std::string> read(std::span<const DXFPair> pairs) {
             if (k) records += kRecordSeparator;
             records += std::to_string(members[k].code);
             records += '=';
-            records += members[k].value;
+            records += members[k].value();
         }
         out[std::string(kForeignPrefix) + std::string(name)] = std::move(records);
     }

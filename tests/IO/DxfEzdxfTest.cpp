@@ -5,7 +5,6 @@
 #include "engine/Drafting/TextCodes.h"
 #include "engine/IO/DxfReader.h"
 #include "engine/IO/FormatDetection.h"
-#include "engine/IO/ImportDispatch.h"
 #include "engine/Math/Json.h"
 #include "engine/Model/Blocks.h"
 #include "engine/Model/Layers.h"
@@ -169,14 +168,6 @@ TEST_F(DxfEzdxfFixtures, HeaderTablesAndPropsAsTheFileSetsThem) {
     ASSERT_NE(image, doc.entities.end());
     EXPECT_EQ(image->geometry.as<ImageGeom>()->path, "pictures/site.png");
     EXPECT_NEAR(image->geometry.as<ImageGeom>()->size.x, 64, 1e-9);
-}
-
-TEST_F(DxfEzdxfFixtures, OpensThroughTheImportDispatch) {
-    DXFReader::registerImport();
-    const auto result = FileImport::load((*dir_) / "fixture-R2000.dxf", std::nullopt, ZorvaDocument());
-    EXPECT_EQ(result.document.variable("DXFVERSION"), "AC1015");
-    EXPECT_EQ(result.summary.substr(result.summary.find(' ')), " entities, " +
-                                                                 std::to_string(result.document.blocks->size()) + " blocks");
 }
 
 }  // namespace

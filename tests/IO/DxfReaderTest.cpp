@@ -90,12 +90,18 @@ TEST(DxfReader, PairValuesKeepWhatTheFormatKeeps) {
     const std::string text = "  8\nWalls  \n1\ntext  \n  5\n  1A\n";
     const DXFText t = DXFTokenizer::pairs(text);
     ASSERT_EQ(t.pairs.size(), 3u);
-    EXPECT_EQ(t.pairs[0].value, "Walls");
-    EXPECT_EQ(t.pairs[1].value, "text  ");
-    EXPECT_EQ(t.pairs[2].value, "  1A");
+    EXPECT_EQ(t.pairs[0].value(), "Walls");
+    EXPECT_EQ(t.pairs[1].value(), "text  ");
+    EXPECT_EQ(t.pairs[2].value(), "  1A");
+    // A code beyond 32 bits still takes its value line (and is no code a reader uses).
+    const DXFText far = DXFTokenizer::pairs("99999999999\nx\n-99999999999\ny\n8\nA\n");
+    ASSERT_EQ(far.pairs.size(), 3u);
+    EXPECT_EQ(far.pairs[0].code, std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(far.pairs[1].code, std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(far.pairs[2].value(), "A");
     // Invalid UTF-8 is read as U+FFFD; the rest of the line stays.
     const DXFText bad = DXFTokenizer::pairs("1\nA\xFF" "B\n");
-    EXPECT_EQ(bad.pairs[0].value, "A\xEF\xBF\xBD" "B");
+    EXPECT_EQ(bad.pairs[0].value(), "A\xEF\xBF\xBD" "B");
 }
 
 TEST(DxfReader, ValueReadings) {

@@ -58,7 +58,7 @@ TEST(DxfText, ArrowsPointsAndGroups) {
     testing::DxfRecordFixture f("X", {{1001, "ACAD"}, {1000, "Arial"}, {1071, "5"}, {1001, "OTHER"}, {1000, "x"}});
     const auto groups = DXFReader::xdataGroups(f.record.pairs, "acad");
     ASSERT_EQ(groups.size(), 2u);
-    EXPECT_EQ(groups[0].value, "Arial");
+    EXPECT_EQ(groups[0].value(), "Arial");
     EXPECT_EQ(groups[1].code, 1071);
 }
 
