@@ -25,19 +25,6 @@ constexpr double kDxfTwoPi = 2 * std::numbers::pi;
 
 double dxfLength(Vec2 v) { return std::hypot(v.x, v.y); }
 
-// Points of code c (x) and c + 10 (y) in pair order: code c starts a point,
-// c + 10 sets the y of the latest one.
-std::vector<Vec2> dxfRunPoints(std::span<const DXFPair> pairs, std::int64_t c) {
-    std::vector<Vec2> out;
-    for (const DXFPair& p : pairs) {
-        if (p.code == c)
-            out.push_back({dxfReal(p.value()).value_or(0.0), 0});
-        else if (p.code == c + 10 && !out.empty())
-            out.back().y = dxfReal(p.value()).value_or(0.0);
-    }
-    return out;
-}
-
 std::string dxfStyleName(const DXFRecord& record) {
     const DXFPair* p = record.first(7);
     return p ? std::string(dxfTrim(p->value())) : std::string("Standard");

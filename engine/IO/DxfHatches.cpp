@@ -53,17 +53,6 @@ private:
     std::size_t at_;
 };
 
-std::vector<Vec2> hatchPoints(std::span<const DXFPair> pairs, std::int64_t c) {
-    std::vector<Vec2> out;
-    for (const DXFPair& p : pairs) {
-        if (p.code == c)
-            out.push_back({dxfReal(p.value()).value_or(0.0), 0});
-        else if (p.code == c + 10 && !out.empty())
-            out.back().y = dxfReal(p.value()).value_or(0.0);
-    }
-    return out;
-}
-
 const DXFPair* hatchFirst(std::span<const DXFPair> pairs, std::int64_t code) {
     for (const DXFPair& p : pairs)
         if (p.code == code) return &p;
@@ -116,7 +105,7 @@ HatchSweep hatchSweep(std::span<const DXFPair> edge) {
 }
 
 void hatchArcEdge(std::span<const DXFPair> edge, std::vector<PolyVertex>& loop) {
-    const auto centers = hatchPoints(edge, 10);
+    const auto centers = dxfRunPoints(edge, 10);
     const Vec2 c = centers.empty() ? Vec2{} : centers.front();
     const double r = hatchValue(edge, 40, 0);
     HatchSweep a = hatchSweep(edge);
@@ -136,9 +125,9 @@ void hatchArcEdge(std::span<const DXFPair> edge, std::vector<PolyVertex>& loop) 
 }
 
 void hatchEllipseEdge(std::span<const DXFPair> edge, std::vector<PolyVertex>& loop) {
-    const auto centers = hatchPoints(edge, 10);
+    const auto centers = dxfRunPoints(edge, 10);
     const Vec2 c = centers.empty() ? Vec2{} : centers.front();
-    const auto axes = hatchPoints(edge, 11);
+    const auto axes = dxfRunPoints(edge, 11);
     const Vec2 m = axes.empty() ? Vec2{1, 0} : axes.front();
     const double k = hatchValue(edge, 40, 1);
     const HatchSweep a = hatchSweep(edge);
@@ -171,14 +160,14 @@ void hatchSplineEdge(HatchCursor& cursor, std::vector<PolyVertex>& loop) {
     SplineGeom s;
     const DXFPair* degree = hatchFirst(main, 94);
     s.degree = degree ? dxfNarrow(degree->asInt(), 3) : 3;
-    s.controlPoints = hatchPoints(main, 10);
+    s.controlPoints = dxfRunPoints(main, 10);
     for (const DXFPair& p : main)
         if (p.code == 40) s.knots.push_back(dxfReal(p.value()).value_or(0.0));
     std::vector<double> weights;
     for (const DXFPair& p : main)
         if (p.code == 42) weights.push_back(dxfReal(p.value()).value_or(0.0));
     if (weights.size() == s.controlPoints.size()) s.weights = std::move(weights);
-    s.fitPoints = hatchPoints(fit, 11);
+    s.fitPoints = dxfRunPoints(fit, 11);
     const auto samples = GeometryOps::splinePoints(s, 16);
     for (std::size_t i = 0; i + 1 < samples.size(); ++i) loop.push_back({samples[i], 0});
 }
@@ -195,7 +184,7 @@ std::vector<PolyVertex> hatchEdgePath(HatchCursor& cursor) {
         cursor.skip();
         switch (type) {
         case 1: {
-            const auto starts = hatchPoints(cursor.consume({10, 20, 11, 21}), 10);
+            const auto starts = dxfRunPoints(cursor.consume({10, 20, 11, 21}), 10);
             loop.push_back({starts.empty() ? Vec2{} : starts.front(), 0});
             break;
         }

@@ -101,6 +101,11 @@ DXFText pairs(std::string_view text);
 
 }  // namespace DXFTokenizer
 
+// Points of code c (x) and c + 10 (y) in pair order: a code-c pair starts a
+// point, a (c + 10) pair sets the y of the latest one; values that do not
+// read count as 0.
+std::vector<Vec2> dxfRunPoints(std::span<const DXFPair> pairs, std::int64_t c);
+
 // Records of a pair list: each code-0 pair opens one; pairs before the first
 // code-0 pair belong to none and are dropped.
 std::vector<DXFRecord> dxfRecords(std::span<const DXFPair> pairs);

@@ -6,39 +6,13 @@
 
 #include "engine/Drafting/TextCodes.h"
 #include "engine/Math/TextCase.h"
-
-#include <unicode/utf8.h>
+#include "engine/Math/Utf8.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace zorva::DXFReader {
 
 namespace {
-
-std::u32string dxfCodePoints(std::string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
-    int32_t i = 0;
-    const auto n = static_cast<int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
-    while (i < n) {
-        UChar32 c = 0;
-        U8_NEXT(text.data(), i, n, c);
-        out.push_back(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
-    }
-    return out;
-}
-
-void dxfAppendCodePoint(std::string& out, char32_t c) {
-    char buf[4];
-    int32_t len = 0;
-    UBool error = false;
-    U8_APPEND(buf, len, 4, static_cast<UChar32>(c), error);
-    if (error)
-        out += "\xEF\xBF\xBD";
-    else
-        out.append(buf, static_cast<std::size_t>(len));
-}
 
 int dxfHexDigit(char32_t c) {
     if (c >= U'0' && c <= U'9') return int(c - U'0');
@@ -69,19 +43,12 @@ std::optional<std::uint32_t> dxfEscapeAt(const std::u32string& s, std::size_t i,
     return dxfHex4(s, i + 3);
 }
 
-std::string dxfFromCodePoints(const std::u32string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char32_t c : s) dxfAppendCodePoint(out, c);
-    return out;
-}
-
 }  // namespace
 
 std::string combineSurrogates(std::string_view text) {
     if (text.find("\\U+D") == std::string_view::npos && text.find("\\u+D") == std::string_view::npos)
         return std::string(text);
-    const std::u32string s = dxfCodePoints(text);
+    const std::u32string s = Utf8::codePoints(text);
     std::u32string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
@@ -97,13 +64,13 @@ std::string combineSurrogates(std::string_view text) {
         out.push_back(s[i]);
         ++i;
     }
-    return dxfFromCodePoints(out);
+    return Utf8::fromCodePoints(out);
 }
 
 std::string decodeSpecial(std::string_view text) {
     std::string joined = combineSurrogates(text);
     if (joined.find("%%") == std::string::npos && joined.find("\\U+") == std::string::npos) return joined;
-    const std::u32string s = dxfCodePoints(joined);
+    const std::u32string s = Utf8::codePoints(joined);
     const std::size_t n = s.size();
     std::string out;
     out.reserve(joined.size());
@@ -125,7 +92,7 @@ std::string decodeSpecial(std::string_view text) {
             std::uint32_t number = 0;
             while (j < n && j < i + 5 && s[j] >= U'0' && s[j] <= U'9') number = number * 10 + (s[j++] - U'0');
             if (j > i + 2 && dxfIsScalar(number)) {
-                dxfAppendCodePoint(out, number);
+                Utf8::append(out, number);
                 i = j;
                 continue;
             }
@@ -136,12 +103,12 @@ std::string decodeSpecial(std::string_view text) {
         if (c == U'\\') {
             const auto v = dxfEscapeAt(s, i, false);
             if (v && dxfIsScalar(*v)) {
-                dxfAppendCodePoint(out, *v);
+                Utf8::append(out, *v);
                 i += 7;
                 continue;
             }
         }
-        dxfAppendCodePoint(out, c);
+        Utf8::append(out, c);
         ++i;
     }
     return out;
@@ -150,7 +117,7 @@ std::string decodeSpecial(std::string_view text) {
 std::string stripMText(std::string_view text) {
     const std::string joined = combineSurrogates(text);
     if (joined.find_first_of("\\{}") == std::string::npos) return decodeSpecial(joined);
-    const std::u32string s = dxfCodePoints(joined);
+    const std::u32string s = Utf8::codePoints(joined);
     const std::size_t n = s.size();
     std::u32string out;
     out.reserve(n);
@@ -202,7 +169,7 @@ std::string stripMText(std::string_view text) {
         default: out.push_back(m); i += 2; break;
         }
     }
-    return decodeSpecial(dxfFromCodePoints(out));
+    return decodeSpecial(Utf8::fromCodePoints(out));
 }
 
 std::string mtextContent(std::string_view text) { return decodeSpecial(MTextCodes::decode(combineSurrogates(text))); }

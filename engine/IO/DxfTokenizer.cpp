@@ -11,6 +11,7 @@
 #include "engine/IO/DxfReader.h"
 #include "engine/IO/DxfRecords.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/Utf8.h"
 
 #include <unicode/utf8.h>
 
@@ -41,34 +42,6 @@ std::size_t dxfSpaceSeparatorBefore(const unsigned char* p, std::size_t n) {
     if (n >= 2 && dxfSpaceSeparatorLength(p + n - 2, 2) == 2) return 2;
     if (n >= 3 && dxfSpaceSeparatorLength(p + n - 3, 3) == 3) return 3;
     return 0;
-}
-
-bool dxfValidUtf8(std::string_view text) {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        // Eight ASCII bytes at a time: DXF text is nearly all ASCII.
-        if (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                i += 8;
-                continue;
-            }
-        }
-        if (p[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        const auto remaining = static_cast<std::int32_t>(std::min<std::size_t>(n - i, 4));
-        std::int32_t j = 0;
-        UChar32 c;
-        U8_NEXT(p + i, j, remaining, c);
-        if (c < 0) return false;
-        i += static_cast<std::size_t>(j);
-    }
-    return true;
 }
 
 // The line with each invalid UTF-8 sequence replaced by U+FFFD.
@@ -252,6 +225,17 @@ std::int64_t DXFRecord::integer(std::int64_t code, std::int64_t fallback) const 
     return p ? p->asInt() : fallback;
 }
 
+std::vector<Vec2> dxfRunPoints(std::span<const DXFPair> pairs, std::int64_t c) {
+    std::vector<Vec2> out;
+    for (const DXFPair& p : pairs) {
+        if (p.code == c)
+            out.push_back({dxfReal(p.value()).value_or(0.0), 0});
+        else if (p.code == c + 10 && !out.empty())
+            out.back().y = dxfReal(p.value()).value_or(0.0);
+    }
+    return out;
+}
+
 std::vector<DXFRecord> dxfRecords(std::span<const DXFPair> pairs) {
     std::vector<DXFRecord> out;
     std::size_t open = pairs.size();  // index of the current record's code-0 pair
@@ -274,13 +258,13 @@ DXFText pairs(std::string_view text) {
     if (text.substr(0, bom.size()) == bom) text.remove_prefix(bom.size());
 
     DXFText out;
-    const bool valid = dxfValidUtf8(text);
+    const bool valid = Utf8::isValid(text);
     // About one pair per 12 bytes in files written by the common programs.
     out.pairs.reserve(text.size() / 12 + 16);
     DxfLineCursor lines(text);
     auto nextLine = [&]() -> std::optional<std::string_view> {
         auto line = lines.next();
-        if (line && !valid && dxfHasHighByte(*line) && !dxfValidUtf8(*line))
+        if (line && !valid && dxfHasHighByte(*line) && !Utf8::isValid(*line))
             line = out.repaired.emplace_back(dxfRepairUtf8(*line));
         return line;
     };

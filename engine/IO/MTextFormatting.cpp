@@ -7,40 +7,11 @@
 #include "engine/IO/DxfExtras.h"
 
 #include "engine/IO/DxfWriterText.h"
-
-#include <unicode/utf8.h>
-
-#include <climits>
+#include "engine/Math/Utf8.h"
 
 namespace zorva {
 
 namespace {
-
-std::u32string mtfCodePoints(std::string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
-    int32_t i = 0;
-    const auto n = static_cast<int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
-    while (i < n) {
-        UChar32 c = 0;
-        U8_NEXT(text.data(), i, n, c);
-        out.push_back(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
-    }
-    return out;
-}
-
-std::string mtfUtf8(std::u32string_view s) {
-    std::string out;
-    for (char32_t c : s) {
-        char buf[4];
-        int32_t len = 0;
-        UBool error = false;
-        U8_APPEND(buf, len, 4, static_cast<UChar32>(c), error);
-        if (error) out += "\xEF\xBF\xBD";
-        else out.append(buf, static_cast<std::size_t>(len));
-    }
-    return out;
-}
 
 // A whole decimal integer (no blanks), or nothing.
 std::optional<std::int64_t> mtfInteger(const std::string& text) {
@@ -130,7 +101,7 @@ namespace MTextFormatting {
 MTextFormat leading(std::string_view text) {
     MTextFormat f;
     if (text.find_first_of("\\{}") == std::string_view::npos) return f;
-    const std::u32string s = mtfCodePoints(text);
+    const std::u32string s = Utf8::codePoints(text);
     const std::size_t n = s.size();
     bool done = false;
     std::size_t i = 0;
@@ -172,7 +143,7 @@ MTextFormat leading(std::string_view text) {
         if (mtfTakesArgument(code)) {
             std::size_t j = i + 2;
             while (j < n && s[j] != U';') ++j;
-            const std::string argument = mtfUtf8(std::u32string_view(s).substr(i + 2, j - i - 2));
+            const std::string argument = Utf8::fromCodePoints(std::u32string_view(s).substr(i + 2, j - i - 2));
             i = j + 1;
             f.hasFormatting = true;
             if (code == U'S') done = true;  // stacked text is content

@@ -14,17 +14,13 @@
 namespace zorva {
 namespace {
 
+using testing::convertOne;
 using testing::DxfPairs;
 using testing::DxfRecordFixture;
 using testing::readEntities;
 
 constexpr double kPi = std::numbers::pi;
 
-std::vector<Geometry> convertOne(const std::string& type, const DxfPairs& pairs, DXFReader::Reader* reader = nullptr) {
-    DXFReader::Reader own;
-    DxfRecordFixture f(type, pairs);
-    return (reader ? reader : &own)->convert(f.record);
-}
 
 HatchGeom hatchOf(const DxfPairs& pairs) {
     const auto g = convertOne("HATCH", pairs);

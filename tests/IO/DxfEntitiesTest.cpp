@@ -13,17 +13,13 @@
 namespace zorva {
 namespace {
 
+using testing::convertOne;
 using testing::DxfPairs;
 using testing::DxfRecordFixture;
 using testing::readEntities;
 
 constexpr double kPi = std::numbers::pi;
 
-std::vector<Geometry> convertOne(const std::string& type, const DxfPairs& pairs) {
-    DXFReader::Reader reader;
-    DxfRecordFixture f(type, pairs);
-    return reader.convert(f.record);
-}
 
 Entity commonOf(const std::string& type, const DxfPairs& pairs) {
     DXFReader::Reader reader;

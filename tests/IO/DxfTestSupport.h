@@ -47,4 +47,12 @@ struct DxfRecordFixture {
     DxfRecordFixture(const DxfRecordFixture&) = delete;
 };
 
+// The kind conversion of one record, by a fresh reader or the one given.
+inline std::vector<Geometry> convertOne(const std::string& type, const DxfPairs& pairs,
+                                        DXFReader::Reader* reader = nullptr) {
+    DXFReader::Reader own;
+    DxfRecordFixture f(type, pairs);
+    return (reader ? reader : &own)->convert(f.record);
+}
+
 }  // namespace zorva::testing
