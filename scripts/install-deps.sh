@@ -10,6 +10,8 @@ packages=(
   libpolyclipping-dev  # reference polygon clipper, benchmarks only
   libxml2-utils librsvg2-bin  # xmllint and rsvg-convert check the SVG the exporter writes
   zlib1g-dev libssl-dev unzip zip  # reference DEFLATE, ZIP and Ed25519 implementations, IO tests only
+  python3-ezdxf  # writes the DXF fixtures and reads them back, IO tests and benchmarks only
+  clang-16 libclang-rt-16-dev  # libFuzzer targets (fuzz/), fuzzing only
   libjavascriptcoregtk-4.1-dev  # JavaScript files and plugins
   python3  # the Python bridge
 )
