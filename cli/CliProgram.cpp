@@ -11,7 +11,7 @@
 #include "engine/IO/DocumentIO.h"
 #include "engine/IO/ZorvaFile.h"
 #include "engine/Math/TextCase.h"
-#include "engine/Math/Utf8Text.h"
+#include "engine/Math/Utf8.h"
 
 #include <unistd.h>
 
@@ -208,7 +208,7 @@ std::variant<GeneralOptions, int> readGeneralOptions(const Args& args, const Cli
             io.print(versionLine());
             return 0;
         } else if (isOption(a)) {
-            io.eprint("Unknown option " + Utf8Text::clipped(a) + "\n" + std::string(kUsage));
+            io.eprint("Unknown option " + Utf8::clipped(a) + "\n" + std::string(kUsage));
             return 2;
         } else {
             o.input = a;

@@ -5,7 +5,7 @@
 #include "engine/Commands/Editor.h"
 #include "engine/IO/DocumentIO.h"
 #include "engine/Math/TextCase.h"
-#include "engine/Math/Utf8Text.h"
+#include "engine/Math/Utf8.h"
 
 #include <fstream>
 #include <iostream>
@@ -97,7 +97,7 @@ Task<bool> runScript(Editor& editor, std::string path, CliStreams io) {
         io.eprint("Cannot read script " + location);
         co_return false;
     }
-    if (const auto bad = Utf8Text::firstInvalid(text)) {
+    if (const auto bad = Utf8::firstInvalid(text)) {
         io.eprint("Cannot read script " + location + ": not UTF-8 at byte " + std::to_string(*bad));
         co_return false;
     }

@@ -5,7 +5,7 @@
 
 #include "engine/Commands/EditorServices.h"
 #include "engine/Math/Format.h"
-#include "engine/Math/Utf8Text.h"
+#include "engine/Math/Utf8.h"
 #include "engine/Render/HatchPatterns.h"
 
 #include <algorithm>
@@ -24,7 +24,7 @@ std::string InputRequest::promptText() const {
         }
         line += ']';
     }
-    if (defaultValue) line += " <" + Utf8Text::clipped(*defaultValue) + ">";
+    if (defaultValue) line += " <" + Utf8::clipped(*defaultValue) + ">";
     line += ':';
     return line;
 }

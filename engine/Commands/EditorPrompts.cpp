@@ -6,7 +6,7 @@
 #include "engine/Commands/EditorServices.h"
 #include "engine/Math/Format.h"
 #include "engine/Math/TextCase.h"
-#include "engine/Math/Utf8Text.h"
+#include "engine/Math/Utf8.h"
 
 #include <cmath>
 #include <limits>
@@ -86,7 +86,7 @@ Task<CommandInput> Editor::askRaw(InputRequest req) {
                 token += next;
             }
         }
-        print(line + " " + Utf8Text::clipped(token));
+        print(line + " " + Utf8::clipped(token));
         if (stringOnly) {
             answer = token.empty() ? CommandInput::enter() : CommandInput::text(token);
             break;
@@ -115,7 +115,7 @@ Task<CommandInput> Editor::askRaw(InputRequest req) {
             answer = std::move(*input);
             break;
         }
-        print("Invalid input \"" + Utf8Text::clipped(token) + "\".");
+        print("Invalid input \"" + Utf8::clipped(token) + "\".");
         if (queuedInputs.empty()) {
             print(line);
             wait = true;

@@ -1,11 +1,11 @@
-#include "engine/Math/Utf8Text.h"
+#include "engine/Math/Utf8.h"
 
 #include <gtest/gtest.h>
 
 namespace zorva {
 namespace {
 
-TEST(Utf8TextTest, FirstInvalidByte) {
+TEST(Utf8Test, FirstInvalidByte) {
     struct Case {
         std::string text;
         std::optional<std::size_t> at;
@@ -22,15 +22,15 @@ TEST(Utf8TextTest, FirstInvalidByte) {
         {"\xE2\x82" "A", 0},                                         // cut off before another character
         {"A\x80", 1},                                                // a lone continuation byte
     };
-    for (const Case& c : cases) EXPECT_EQ(Utf8Text::firstInvalid(c.text), c.at) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(Utf8::firstInvalid(c.text), c.at) << c.text;
 }
 
-TEST(Utf8TextTest, ClippedKeepsWholeCharacters) {
-    EXPECT_EQ(Utf8Text::clipped("short"), "short");
-    EXPECT_EQ(Utf8Text::clipped(std::string(256, 'a')), std::string(256, 'a'));
-    EXPECT_EQ(Utf8Text::clipped(std::string(257, 'a')), std::string(256, 'a') + "\u2026");
-    EXPECT_EQ(Utf8Text::clipped("\xC3\xA9\xC3\xA9\xC3\xA9", 2), "\xC3\xA9\xC3\xA9\u2026");  // two é, never half of one
-    EXPECT_EQ(Utf8Text::clipped("\xFF\xFF\xFF", 2), "\xFF\xFF\u2026");  // a stray byte counts as one
+TEST(Utf8Test, ClippedKeepsWholeCharacters) {
+    EXPECT_EQ(Utf8::clipped("short"), "short");
+    EXPECT_EQ(Utf8::clipped(std::string(256, 'a')), std::string(256, 'a'));
+    EXPECT_EQ(Utf8::clipped(std::string(257, 'a')), std::string(256, 'a') + "\u2026");
+    EXPECT_EQ(Utf8::clipped("\xC3\xA9\xC3\xA9\xC3\xA9", 2), "\xC3\xA9\xC3\xA9\u2026");  // two é, never half of one
+    EXPECT_EQ(Utf8::clipped("\xFF\xFF\xFF", 2), "\xFF\xFF\u2026");  // a stray byte counts as one
 }
 
 }  // namespace
