@@ -28,9 +28,10 @@ std::vector<CommandDef> text() {
     return {
         row("TEXT", {"DT", "DTEXT"}, "Creates single-line text objects.", singleLineText),
         row("MTEXT", {"MT", "T"}, "Creates paragraph (multiline) text inside a width.", paragraphText),
-        pending("TEXTEDIT", {"ED", "DDEDIT"}, "Edits text, leader, dimension text, table cells or attribute values."),
-        pending("FIND", {},
-                "Finds (and optionally replaces) text in texts, leaders, dimensions, tables and attributes."),
+        row("TEXTEDIT", {"ED", "DDEDIT"}, "Edits text, leader, dimension text, table cells or attribute values.",
+            textEdit),
+        row("FIND", {}, "Finds (and optionally replaces) text in texts, leaders, dimensions, tables and attributes.",
+            findReplace),
     };
 }
 

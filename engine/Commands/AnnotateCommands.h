@@ -37,6 +37,10 @@ std::vector<CommandDef> dims();
 
 Task<void> singleLineText(Editor& editor);
 Task<void> paragraphText(Editor& editor);
+// TEXTEDIT: picks annotation objects one after another and edits their text.
+Task<void> textEdit(Editor& editor);
+// FIND: lists the objects holding a text, or replaces it in all of them.
+Task<void> findReplace(Editor& editor);
 // DIMLINEAR (aligned false) and DIMALIGNED (aligned true): one dimension
 // from two origins, picked or taken from an object, and a location.
 Task<void> linearDim(Editor& editor, bool aligned);

@@ -6,6 +6,7 @@
 #include "engine/Commands/PickFilter.h"
 #include "engine/Commands/PointModifiers.h"
 #include "engine/Commands/SysVarCatalog.h"
+#include "engine/Drafting/AnnotationUpdaters.h"
 #include "engine/Drafting/CommandLineSupport.h"
 #include "engine/Drafting/ConstructionLines.h"
 #include "engine/Drafting/DocumentUpdaters.h"
@@ -57,6 +58,7 @@ void install() {
         GeometryServices::hooks().constructionBasePoint = [](const Entity& e) -> std::optional<Vec2> { if (auto line = ConstructionLines::info(e)) return line->base; return std::nullopt; };
         GeometryServices::hooks().dimensionPrimitives = [](const DimensionGeom& d, const DimStyle& s) { return DimensionRenderer::primitives(d, s); };
         editorServices().runUpdaters = [](ZorvaDocument& doc) { return DocumentUpdaters::run(doc); };
+        AnnotationUpdaters::install();  // fields, table formulas and marks in the updater pipeline
         editorServices().layerNotice = [](const ZorvaDocument& before, const ZorvaDocument& after) { return LayerNotify::message(before, after); };
         editorServices().recordLine = [](ScriptRecorder& recorder, const std::string& line) { recorder.lines.push_back(line); };
         editorServices().recordAnswer = [](ScriptRecorder& recorder, const CommandInput& answer, bool world) { recorder.record(answer, world); };
