@@ -11,6 +11,7 @@ packages=(
   g++ cmake ninja-build ccache pkg-config lld
   libboost-json1.81-dev libicu-dev
   libjavascriptcoregtk-4.1-dev  # JavaScript files and plugins
+  libexpat1-dev  # workbook XML
   python3  # the Python bridge
 )
 
@@ -21,6 +22,7 @@ if [ "${1:-}" = "--tests" ]; then
     libxml2-utils librsvg2-bin  # xmllint and rsvg-convert check the SVG the exporter writes
     zlib1g-dev libssl-dev unzip zip  # reference DEFLATE, ZIP and Ed25519 implementations
     python3-ezdxf  # writes the DXF fixtures and reads them back
+    python3-openpyxl  # reads back the workbooks table links write
   )
   # The agent-server tests drive zorva-cli with the official MCP client on
   # Node.js; a machine that already has node and npm (any source) keeps them.
