@@ -1,7 +1,8 @@
 #pragma once
 // Fills the annotation slots of the document updater pipeline (field texts,
-// table formulas, centre marks) and the editor's field-refresh hook. Called
-// once by EngineStartup::install.
+// annotative heights, table formulas, centre marks, associative hatches),
+// the editor's field refresh and the annotative treatment of new texts.
+// Called once by EngineStartup::install.
 
 namespace zorva::AnnotationUpdaters {
 

@@ -102,9 +102,18 @@ std::vector<double> Drafter::dashOf(std::string_view name, double scale) {
     if (!it->second) return {};
     const auto& pattern = it->second->pattern;
     if (std::all_of(pattern.begin(), pattern.end(), [](double d) { return d == 0; })) return {};
+    // Legal but undrawable patterns ("A,0" scaled to nothing, thousands of
+    // elements) draw solid: a dash walk over them would never end.
+    constexpr std::size_t kMostDashes = 1024;
+    if (pattern.size() > kMostDashes) return {};
     std::vector<double> out;
     out.reserve(pattern.size());
-    for (double d : pattern) out.push_back(d * scale);
+    double period = 0;
+    for (double d : pattern) {
+        out.push_back(d * scale);
+        period += std::fabs(d * scale);
+    }
+    if (!(period > 1e-9) || !std::isfinite(period)) return {};
     return out;
 }
 

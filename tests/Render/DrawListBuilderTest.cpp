@@ -104,6 +104,14 @@ TEST(DrawListBuilderTest, LayerResolvesColourWeightAndLineType) {
     EXPECT_TRUE(style.dash.empty());
     e.linetype = "Hidden";
     EXPECT_EQ(firstStroke(DrawListBuilder::items(e, doc)).style.dash, (std::vector<double>{6, -3}));  // 2 × 0.5
+    // Patterns with no usable period or far too many elements draw solid.
+    doc.linetypes.mut().push_back(Linetype{"TINY", "", {1e-12, -1e-12}});
+    doc.linetypes.mut().push_back(Linetype{"HUGE", "", std::vector<double>(5000, 1.0)});
+    for (const char* name : {"TINY", "HUGE"}) {
+        e.linetype = name;
+        EXPECT_TRUE(firstStroke(DrawListBuilder::items(e, doc)).style.dash.empty()) << name;
+    }
+    e.linetype = "Hidden";
     // An unknown layer draws white at 0.25.
     style = firstStroke(DrawListBuilder::items(entity(LineGeom{{0, 0}, {1, 0}}, "NOPE"), doc)).style;
     EXPECT_EQ(style.color, RGBA::white);
