@@ -3,6 +3,7 @@
 #include "engine/Commands/AnnotatePlacement.h"
 #include "engine/Commands/EditorServices.h"
 #include "engine/Drafting/AnnotativeText.h"
+#include "engine/Drafting/AssocArray.h"
 #include "engine/Drafting/AssociativeHatch.h"
 #include "engine/Drafting/AssociativeMarks.h"
 #include "engine/Drafting/DocumentUpdaters.h"
@@ -20,6 +21,7 @@ void install() {
     slots.tableFormulas = [](ZorvaDocument& doc) { return TableFormulas::updateAll(doc); };
     slots.associativeMarks = [](ZorvaDocument& doc) { return AssociativeMarks::updateAll(doc); };
     slots.associativeHatch = [](ZorvaDocument& doc) { return AssociativeHatch::updateAll(doc); };
+    slots.assocArray = [](ZorvaDocument& doc) { return AssocArray::updateAll(doc); };
     editorServices().anyAnnotativeStyle = [](const ZorvaDocument& doc) { return AnnotativeText::anyStyle(doc); };
     editorServices().applyAnnotativeToNew = [](ZorvaDocument& doc, const ZorvaDocument& before) {
         std::set<std::int64_t> old;

@@ -39,26 +39,8 @@ bool allFinite(const boost::json::value& v) {
     return true;
 }
 
-// A closed point loop without a repeated last point.
-std::vector<Vec2> pointLoop(const Loop& loop) {
-    std::vector<Vec2> points = GeometryOps::polylinePoints(loop, true);
-    if (points.size() > 1 && std::fabs(points.back().x - points.front().x) <= 1e-9 &&
-        std::fabs(points.back().y - points.front().y) <= 1e-9)
-        points.pop_back();
-    return points;
-}
-
 double loopArea(const std::vector<Vec2>& points) {
     return points.size() < 3 ? 0 : std::fabs(GeometryOps::signedArea(points));
-}
-
-bool insideEvenOdd(Vec2 p, const std::vector<Vec2>& polygon) {
-    bool inside = false;
-    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-        const Vec2 a = polygon[i], b = polygon[j];
-        if ((p.y < a.y) != (p.y < b.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
-    }
-    return inside;
 }
 
 std::vector<std::int64_t> liveIDs(const std::vector<std::int64_t>& all, const ZorvaDocument& doc) {
@@ -87,6 +69,14 @@ std::optional<Vec2> decodedSeed(const Entity& hatch, const std::vector<std::int6
 }
 
 }  // namespace
+
+std::vector<Vec2> pointLoop(const Loop& loop) {
+    std::vector<Vec2> points = GeometryOps::polylinePoints(loop, true);
+    if (points.size() > 1 && std::fabs(points.back().x - points.front().x) <= 1e-9 &&
+        std::fabs(points.back().y - points.front().y) <= 1e-9)
+        points.pop_back();
+    return points;
+}
 
 bool isAssociative(const Entity& hatch) { return hatch.props.count(std::string(boundaryProp)) > 0; }
 
@@ -142,9 +132,9 @@ std::optional<Vec2> interiorPoint(const HatchGeom& hatch) {
     std::vector<std::vector<Vec2>> holes;
     for (std::size_t i = 1; i < hatch.loops.size(); ++i) holes.push_back(pointLoop(hatch.loops[i]));
     const auto accepted = [&](Vec2 p) {
-        if (!insideEvenOdd(p, outer)) return false;
+        if (!GeometryOps::pointInPolygon(p, outer)) return false;
         for (const auto& hole : holes)
-            if (hole.size() >= 3 && insideEvenOdd(p, hole)) return false;
+            if (GeometryOps::pointInPolygon(p, hole)) return false;
         return true;
     };
     const Vec2 centre = GeometryOps::centroid(outer);

@@ -36,6 +36,9 @@ using Loop = std::vector<PolyVertex>;
 
 bool isAssociative(const Entity& hatch);
 
+// The loop as a closed point loop without a repeated last point (arcs flattened).
+std::vector<Vec2> pointLoop(const Loop& loop);
+
 // The boundary ids in order; empty or non-numeric parts are skipped, and a
 // hatch without the prop has none.
 std::vector<std::int64_t> ids(const Entity& hatch);

@@ -1,6 +1,7 @@
 #include "engine/Drafting/HatchTools.h"
 
 #include "engine/Commands/CommandGeometry.h"
+#include "engine/Drafting/AssociativeHatch.h"
 #include "engine/Geometry/GeometryOps.h"
 
 #include <algorithm>
@@ -11,25 +12,8 @@ namespace zorva::HatchTools {
 
 namespace {
 
-std::vector<Vec2> separatedLoopPoints(const std::vector<PolyVertex>& loop) {
-    std::vector<Vec2> points = GeometryOps::polylinePoints(loop, true);
-    if (points.size() > 1 && std::fabs(points.back().x - points.front().x) <= 1e-9 &&
-        std::fabs(points.back().y - points.front().y) <= 1e-9)
-        points.pop_back();
-    return points;
-}
-
 double separatedArea(const std::vector<Vec2>& points) {
     return points.size() < 3 ? 0 : std::fabs(GeometryOps::signedArea(points));
-}
-
-bool separatedInside(Vec2 p, const std::vector<Vec2>& polygon) {
-    bool inside = false;
-    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-        const Vec2 a = polygon[i], b = polygon[j];
-        if ((p.y < a.y) != (p.y < b.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
-    }
-    return inside;
 }
 
 }  // namespace
@@ -53,7 +37,7 @@ std::vector<HatchGeom> separate(const HatchGeom& hatch) {
     std::vector<std::vector<Vec2>> points(n);
     std::vector<double> areas(n);
     for (std::size_t i = 0; i < n; ++i) {
-        points[i] = separatedLoopPoints(hatch.loops[i]);
+        points[i] = AssociativeHatch::pointLoop(hatch.loops[i]);
         areas[i] = separatedArea(points[i]);
     }
     std::vector<std::optional<std::size_t>> parent(n);
@@ -61,7 +45,7 @@ std::vector<HatchGeom> separate(const HatchGeom& hatch) {
         if (points[i].empty()) continue;
         for (std::size_t j = 0; j < n; ++j) {
             if (j == i || !(areas[j] > areas[i]) || points[j].size() <= 2) continue;
-            if (!separatedInside(points[i].front(), points[j])) continue;
+            if (!GeometryOps::pointInPolygon(points[i].front(), points[j])) continue;
             if (!parent[i] || areas[j] < areas[*parent[i]]) parent[i] = j;
         }
     }
