@@ -3,7 +3,7 @@
 #include "engine/Commands/CommandGeometry.h"
 #include "engine/Drafting/DraftProps.h"
 #include "engine/Geometry/GeometryOps.h"
-#include "engine/Math/Hash.h"
+#include "engine/Math/Fnv1a.h"
 #include "engine/Math/Json.h"
 #include "engine/Math/JsonCoding.h"
 #include "engine/Model/Document.h"

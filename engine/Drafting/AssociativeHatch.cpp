@@ -6,7 +6,7 @@
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Geometry/Modify.h"
 #include "engine/Math/Format.h"
-#include "engine/Math/Hash.h"
+#include "engine/Math/Fnv1a.h"
 #include "engine/Math/Json.h"
 #include "engine/Model/Document.h"
 

@@ -35,16 +35,6 @@ private:
     std::uint64_t state_ = 0x84222325cbf29ce4ULL;
 };
 
-// The 64-bit FNV-1a hash of the bytes (the published offset basis and
-// prime): a stable fingerprint other programs can compute too, unlike Hasher.
-inline std::uint64_t fnv1a64(std::string_view bytes, std::uint64_t state = 0xcbf29ce484222325ULL) {
-    for (unsigned char c : bytes) {
-        state ^= c;
-        state *= 0x100000001b3ULL;
-    }
-    return state;
-}
-
 inline void hashAppend(Hasher& h, bool v) { h.mix(v ? 1 : 0); }
 inline void hashAppend(Hasher& h, std::int64_t v) { h.mix(static_cast<std::uint64_t>(v)); }
 inline void hashAppend(Hasher& h, int v) { h.mix(static_cast<std::uint64_t>(static_cast<std::int64_t>(v))); }
