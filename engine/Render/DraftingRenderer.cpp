@@ -3,6 +3,7 @@
 // here, annotation-scale visibility and the dispatch by kind.
 
 #include "engine/Render/DraftingRenderer.h"
+#include "engine/Render/TableRendering.h"
 
 #include "engine/Drafting/StrokeFontStyles.h"
 #include "engine/Geometry/GeometryServices.h"
@@ -198,6 +199,7 @@ void install() {
     GeometryServices::hooks().textBoxCorners = [](const TextGeom& text, const ZorvaDocument& doc) {
         return TextStyleFonts::boxCorners(text, doc);
     };
+    installTableRenderer();
 }
 
 }  // namespace zorva::DraftRendering
