@@ -3,12 +3,12 @@
 // ZORVA_ANNOTATION_SHEET_PNG=<repository>/docs/annotation-sheet.png to
 // refresh the picture in the documentation.
 
-#include "engine/Drafting/DocumentUpdaters.h"
 #include "engine/Drafting/Fields.h"
 #include "engine/Drafting/TableFormulas.h"
 #include "engine/Drafting/TableStyles.h"
 #include "engine/IO/SvgExport.h"
-#include "engine/Commands/EngineStartup.h"
+#include "engine/Render/DraftingRenderer.h"
+#include "engine/Render/RenderHooks.h"
 #include "engine/Model/Document.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,11 @@ bool sheetTool(const char* name) {
 }
 
 TEST(AnnotationSheetTest, TablesFieldsAndHatchesRenderAsSvg) {
-    EngineStartup::install();
+    // Only the drafting renderer is connected, and put back afterwards: the
+    // other suites of this program expect the bare dispatch and hooks.
+    const RenderHooks savedHooks = RenderServices::hooks();
+    const DraftRendering::Renderers savedRenderers = DraftRendering::renderers();
+    DraftRendering::install();
     ZorvaDocument doc;
     const auto room = doc.add(Geometry(PolylineGeom::fromPoints({{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}}, true)),
                               "0", ColorRef::aci(7));
@@ -59,7 +63,8 @@ TEST(AnnotationSheetTest, TablesFieldsAndHatchesRenderAsSvg) {
     t.props["tableMerge"] = "4,1,1,2";
     TableFormulas::setFormulas(t, {{"B5", "=B3*C3+B4*C4"}});
     doc.add(t);
-    DocumentUpdaters::run(doc);
+    Fields::updateAll(doc, std::nullopt, false);
+    TableFormulas::updateAll(doc);
 
     SVGExporter::PlanOptions options;
     options.background = RGBA::white;
@@ -72,6 +77,8 @@ TEST(AnnotationSheetTest, TablesFieldsAndHatchesRenderAsSvg) {
     std::stringstream text;
     text << std::ifstream(svgPath).rdbuf();
     const std::string svg = text.str();
+    RenderServices::hooks() = savedHooks;
+    DraftRendering::renderers() = savedRenderers;
     EXPECT_NE(svg.find("Area 12.00 m"), std::string::npos);
     EXPECT_NE(svg.find(">15</tspan>"), std::string::npos);  // the formula's result
     EXPECT_NE(svg.find("&lt;m2&gt; &amp;"), std::string::npos);
