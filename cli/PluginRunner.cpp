@@ -1,10 +1,10 @@
 #include "cli/PluginRunner.h"
-#include "engine/IO/PathSupport.h"
 
 #include "engine/Commands/CommandDef.h"
 #include "engine/Commands/Editor.h"
 #include "engine/Host/JSRuntime.h"
 #include "engine/Math/Json.h"
+#include "engine/Math/PathSupport.h"
 #include "engine/Math/TextCase.h"
 
 #include <boost/json.hpp>

@@ -3,9 +3,9 @@
 
 #include "engine/Commands/AnnotatePlacement.h"
 
-#include "engine/Commands/CommandGeometry.h"
 #include "engine/Commands/Editor.h"
 #include "engine/Commands/ObjectEdits.h"
+#include "engine/Geometry/CommandGeometry.h"
 #include "engine/Math/Format.h"
 #include "engine/Model/Entity.h"
 #include "engine/Render/DimensionMeasure.h"

@@ -2,7 +2,7 @@
 
 #include "engine/Commands/Editor.h"
 #include "engine/Commands/ObjectEdits.h"
-#include "engine/Commands/PickFilter.h"
+#include "engine/Drafting/PickFilter.h"
 #include "engine/Math/Format.h"
 #include "engine/Math/TextCase.h"
 #include "engine/Model/Document.h"

@@ -2,8 +2,8 @@
 // mark, then the rows of the geometry kind (walls, slabs and spaces add rows
 // of the element itself, mostly its props).
 
-#include "engine/Commands/CommandGeometry.h"
-#include "engine/Commands/PropertyAccess.h"
+#include "engine/Drafting/PropertyAccess.h"
+#include "engine/Geometry/CommandGeometry.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Model/BIMElement.h"
 

@@ -1,9 +1,9 @@
 #include "engine/Commands/EngineStartup.h"
 
 #include "engine/Commands/CommandDef.h"
+#include "engine/Commands/EditorPicking.h"
 #include "engine/Commands/EditorServices.h"
 #include "engine/Commands/InputParser.h"
-#include "engine/Commands/PickFilter.h"
 #include "engine/Commands/PointModifiers.h"
 #include "engine/Commands/SysVarCatalog.h"
 #include "engine/Drafting/CommandLineSupport.h"

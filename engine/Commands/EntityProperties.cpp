@@ -1,8 +1,8 @@
 // The property rows of drafting entities: the rows every entity has, the
 // label mode of element tags, then the rows of the geometry kind.
 
-#include "engine/Commands/CommandGeometry.h"
-#include "engine/Commands/PropertyAccess.h"
+#include "engine/Drafting/PropertyAccess.h"
+#include "engine/Geometry/CommandGeometry.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Model/Entity.h"
 #include "engine/Model/Solid.h"

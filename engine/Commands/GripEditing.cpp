@@ -1,13 +1,14 @@
 #include "engine/Commands/GripEditing.h"
 
 #include "engine/Commands/Editor.h"
-#include "engine/Commands/ElementTransform.h"
 #include "engine/Commands/ObjectEdits.h"
 #include "engine/Commands/ObjectGrips.h"
 #include "engine/Commands/ObjectSelection.h"
+#include "engine/Drafting/ElementOutlines.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Geometry/Snap.h"
 #include "engine/Model/Document.h"
+#include "engine/Model/ElementTransform.h"
 #include "engine/Model/WallRecords.h"
 
 #include <algorithm>

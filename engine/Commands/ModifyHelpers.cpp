@@ -1,8 +1,8 @@
 #include "engine/Commands/ModifyHelpers.h"
 
-#include "engine/Commands/ElementTransform.h"
 #include "engine/Commands/InputParser.h"
 #include "engine/Drafting/ConstructionLines.h"
+#include "engine/Drafting/ElementOutlines.h"
 #include "engine/Geometry/GeometryOps.h"
 
 #include <cmath>

@@ -21,8 +21,8 @@
 
 #include "engine/Commands/RegionFinding.h"
 
-#include "engine/Commands/CommandGeometry.h"
-#include "engine/Commands/ElementTransform.h"
+#include "engine/Drafting/ElementOutlines.h"
+#include "engine/Geometry/CommandGeometry.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Model/Document.h"
 

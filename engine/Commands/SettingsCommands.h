@@ -12,7 +12,8 @@
 // The LAYER body lives in LayerCommand.cpp.
 
 #include "engine/Commands/CommandDef.h"
-#include "engine/Commands/DraftSettings.h"
+#include "engine/Drafting/LayerPatterns.h"
+#include "engine/Geometry/DraftSettings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -77,14 +78,7 @@ std::vector<std::string> osnapListing(const DraftSettings& settings);
 
 namespace SettingsCommands {
 
-// Whether the whole name matches the pattern, both lower-cased, character by
-// user-perceived character: "*" any run (also none), "?" exactly one, every
-// other character only itself. There is no escape.
-bool glob(std::string_view pattern, std::string_view name);
-
-// Lower-cased names of the layers that an entity, a building element, an
-// entity of a block definition or an entity of a layout refers to.
-std::set<std::string> usedLayers(const ZorvaDocument& doc);
+// glob and usedLayers: engine/Drafting/LayerPatterns.h.
 
 // Comma-separated wildcard patterns (blanks trimmed, empty parts dropped):
 // indices, in table order, of the layers matching at least one.

@@ -1,7 +1,7 @@
 #include "engine/Commands/SysVarCatalog.h"
 
 #include "engine/Commands/EditorServices.h"
-#include "engine/Commands/NumberInput.h"
+#include "engine/Drafting/NumberInput.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Math/Format.h"
 #include "engine/Math/TextCase.h"

@@ -1,8 +1,8 @@
 #include "engine/Drafting/CalculatorPoints.h"
 
-#include "engine/Commands/Calculator.h"
-#include "engine/Commands/NumberInput.h"
+#include "engine/Drafting/NumberInput.h"
 #include "engine/Math/Format.h"
+#include "engine/Model/Calculator.h"
 
 #include <algorithm>
 #include <cmath>

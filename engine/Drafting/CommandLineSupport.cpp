@@ -1,6 +1,6 @@
 #include "engine/Drafting/CommandLineSupport.h"
-#include "engine/IO/PathSupport.h"
 
+#include "engine/Math/PathSupport.h"
 #include "engine/Math/TextCase.h"
 #include "engine/Model/Document.h"
 

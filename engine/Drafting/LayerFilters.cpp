@@ -7,7 +7,7 @@
 
 #include "engine/Drafting/LayerFilters.h"
 
-#include "engine/Commands/SettingsCommands.h"
+#include "engine/Drafting/LayerPatterns.h"
 #include "engine/Math/JsonCoding.h"
 #include "engine/Math/TextCase.h"
 #include "engine/Model/Document.h"

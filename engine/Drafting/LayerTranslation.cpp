@@ -1,9 +1,9 @@
 #include "engine/Drafting/LayerTranslation.h"
 #include "engine/Drafting/LayerFilters.h"
+#include "engine/Drafting/LayerPatterns.h"
 #include "engine/Math/TextCase.h"
 #include "engine/Model/Document.h"
 #include "engine/Model/Layouts.h"
-#include "engine/Commands/SettingsCommands.h"
 
 #include <algorithm>
 #include <optional>

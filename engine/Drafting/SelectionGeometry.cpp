@@ -1,7 +1,7 @@
 #include "engine/Drafting/SelectionGeometry.h"
 
-#include "engine/Commands/ElementTransform.h"
-#include "engine/Commands/PickFilter.h"
+#include "engine/Drafting/ElementOutlines.h"
+#include "engine/Drafting/PickFilter.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Geometry/Snap.h"
 #include "engine/Math/TextCase.h"

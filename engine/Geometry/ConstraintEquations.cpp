@@ -18,7 +18,7 @@
 
 #include "engine/Geometry/GeometricConstraints.h"
 
-#include "engine/Commands/Calculator.h"
+#include "engine/Model/Calculator.h"
 #include "engine/Model/Document.h"
 
 #include <algorithm>

@@ -23,15 +23,6 @@ struct HatchGeom;
 struct SolidGeom;
 struct ZorvaDocument;
 
-// A circular arc from a to b: centre, radius, start angle of a seen from the
-// centre, and signed sweep (positive counter-clockwise).
-struct BulgeArc {
-    Vec2 center;
-    double radius = 0;
-    double start = 0;
-    double sweep = 0;
-};
-
 // An ordered list of points; a closed run repeats its first point at the end.
 using PointRun = std::vector<Vec2>;
 
@@ -58,11 +49,7 @@ int segments(double radius, double sweep);
 // chords + 1 points from the start angle to start + sweep.
 std::vector<Vec2> arcPoints(Vec2 center, double radius, double start, double sweep);
 
-// The arc from a to b whose bulge is the tangent of a quarter of its sweep.
-// The centre lies on the chord's bisector, on the left of a→b for a positive
-// bulge below a half turn and crossing the chord beyond it (the signed rule
-// keeps major arcs right). Never fails; callers skip |bulge| <= 1e-12.
-BulgeArc bulgeArc(Vec2 a, Vec2 b, double bulge);
+// bulgeArc, the arc a bulge stands for: engine/Model/CurveRecords.h.
 
 std::vector<Vec2> ellipsePoints(const EllipseGeom& ellipse);
 // Bulges above 1e-9 in magnitude become arcs; a closed run ends on its start.

@@ -32,8 +32,8 @@
 
 #include "engine/Geometry/PolygonBoolean.h"
 
-#include "engine/Commands/CommandGeometry.h"
 #include "engine/Geometry/BoxTree.h"
+#include "engine/Geometry/CommandGeometry.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Model/Entity.h"
 

@@ -2,8 +2,8 @@
 
 #include "engine/Commands/Editor.h"
 #include "engine/Commands/PromptHelpers.h"
-#include "engine/IO/PathSupport.h"
 #include "engine/IO/SignatureCommands.h"
+#include "engine/Math/PathSupport.h"
 
 #include <pwd.h>
 #include <unistd.h>

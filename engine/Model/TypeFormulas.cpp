@@ -1,9 +1,9 @@
 #include "engine/Model/TypeFormulas.h"
 
-#include "engine/Commands/Calculator.h"
-#include "engine/Geometry/Constraints.h"
 #include "engine/Math/Format.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Model/Calculator.h"
+#include "engine/Model/FormulaText.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>

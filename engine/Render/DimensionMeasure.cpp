@@ -1,10 +1,10 @@
 #include "engine/Render/DimensionMeasure.h"
 
-#include "engine/Drafting/StrokeFont.h"
 #include "engine/Geometry/GeometryServices.h"
 #include "engine/Math/Hash.h"
 #include "engine/Math/TextCase.h"
 #include "engine/Model/Styles.h"
+#include "engine/Render/StrokeFont.h"
 
 #include <algorithm>
 #include <cmath>

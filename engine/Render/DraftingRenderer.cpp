@@ -4,11 +4,11 @@
 
 #include "engine/Render/DraftingRenderer.h"
 
-#include "engine/Drafting/StrokeFontStyles.h"
 #include "engine/Geometry/GeometryServices.h"
 #include "engine/Model/Document.h"
 #include "engine/Model/Entity.h"
 #include "engine/Render/RenderHooks.h"
+#include "engine/Render/StrokeFontStyles.h"
 #include "engine/Render/TextRendering.h"
 #include "engine/Render/TextValues.h"
 

@@ -9,14 +9,14 @@
 
 #include "engine/Render/TextRendering.h"
 
-#include "engine/Drafting/StrokeFont.h"
-#include "engine/Drafting/StrokeFontStyles.h"
-#include "engine/Drafting/TextCodes.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Math/TextCase.h"
 #include "engine/Model/Document.h"
 #include "engine/Render/DraftingRenderer.h"
 #include "engine/Render/DrawListBuilder.h"
+#include "engine/Render/StrokeFont.h"
+#include "engine/Render/StrokeFontStyles.h"
+#include "engine/Render/TextCodes.h"
 #include "engine/Render/TextValues.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "engine/Commands/PropertyAccess.h"
+#include "engine/Drafting/PropertyAccess.h"
 #include "engine/Model/BIMElement.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/Commands/PropertyAccess.h"
+#include "engine/Drafting/PropertyAccess.h"
 #include "engine/Model/Entity.h"
 #include "engine/Model/Solid.h"
 

@@ -1,7 +1,7 @@
 #include "engine/Render/DimensionMeasure.h"
 
-#include "engine/Drafting/StrokeFont.h"
 #include "engine/Model/Styles.h"
+#include "engine/Render/StrokeFont.h"
 
 #include <gtest/gtest.h>
 
