@@ -1,11 +1,11 @@
 #include "engine/Host/JSRuntime.h"
 
 #include "engine/Commands/Editor.h"
+#include "engine/Host/JavaScriptCoreLibrary.h"
 #include "engine/Host/ScriptFunctions.h"
 #include "engine/Math/Json.h"
 #include "engine/Math/TextCase.h"
 
-#include <JavaScriptCore/JavaScript.h>
 #include <boost/json.hpp>
 
 #include <algorithm>
@@ -35,44 +35,47 @@ constexpr auto kServeWait = std::chrono::milliseconds(2);
 
 // ---- JavaScriptCore values (script thread only) ----
 
+// The library, loaded by the first script that runs (JavaScriptCoreLibrary.h).
+const JavaScriptCoreLibrary& jsApi() { return JavaScriptCoreLibrary::get(); }
+
 struct JSText {
     JSStringRef ref;
-    explicit JSText(const std::string& s) : ref(JSStringCreateWithUTF8CString(s.c_str())) {}
-    ~JSText() { JSStringRelease(ref); }
+    explicit JSText(const std::string& s) : ref(jsApi().JSStringCreateWithUTF8CString(s.c_str())) {}
+    ~JSText() { jsApi().JSStringRelease(ref); }
     JSText(const JSText&) = delete;
     JSText& operator=(const JSText&) = delete;
 };
 
 std::string toStd(JSStringRef s) {
     if (!s) return {};
-    std::string out(JSStringGetMaximumUTF8CStringSize(s), '\0');
-    std::size_t written = JSStringGetUTF8CString(s, out.data(), out.size());
+    std::string out(jsApi().JSStringGetMaximumUTF8CStringSize(s), '\0');
+    std::size_t written = jsApi().JSStringGetUTF8CString(s, out.data(), out.size());
     out.resize(written > 0 ? written - 1 : 0);
     return out;
 }
 
 std::string toStd(JSContextRef ctx, JSValueRef v) {
     JSValueRef ignored = nullptr;
-    JSStringRef s = JSValueToStringCopy(ctx, v, &ignored);
+    JSStringRef s = jsApi().JSValueToStringCopy(ctx, v, &ignored);
     std::string out = toStd(s);
-    if (s) JSStringRelease(s);
+    if (s) jsApi().JSStringRelease(s);
     return out;
 }
 
 JSValueRef property(JSContextRef ctx, JSObjectRef object, const std::string& name) {
     JSText key(name);
     JSValueRef ignored = nullptr;
-    return JSObjectGetProperty(ctx, object, key.ref, &ignored);
+    return jsApi().JSObjectGetProperty(ctx, object, key.ref, &ignored);
 }
 
 // An exception as users read it: "line 3: ReferenceError: Can't find variable: x".
 std::string describeException(JSContextRef ctx, JSValueRef exception) {
     std::string text = toStd(ctx, exception);
-    if (JSValueIsObject(ctx, exception)) {
-        JSObjectRef object = JSValueToObject(ctx, exception, nullptr);
+    if (jsApi().JSValueIsObject(ctx, exception)) {
+        JSObjectRef object = jsApi().JSValueToObject(ctx, exception, nullptr);
         JSValueRef line = property(ctx, object, "line");
-        if (JSValueIsNumber(ctx, line)) {
-            double n = JSValueToNumber(ctx, line, nullptr);
+        if (jsApi().JSValueIsNumber(ctx, line)) {
+            double n = jsApi().JSValueToNumber(ctx, line, nullptr);
             if (n >= 1 && n < 1e9) return "line " + std::to_string(static_cast<long long>(n)) + ": " + text;
         }
     }
@@ -81,24 +84,24 @@ std::string describeException(JSContextRef ctx, JSValueRef exception) {
 
 JSValueRef makeError(JSContextRef ctx, const std::string& message) {
     JSText text(message);
-    JSValueRef arg = JSValueMakeString(ctx, text.ref);
-    return JSObjectMakeError(ctx, 1, &arg, nullptr);
+    JSValueRef arg = jsApi().JSValueMakeString(ctx, text.ref);
+    return jsApi().JSObjectMakeError(ctx, 1, &arg, nullptr);
 }
 
 // A script value as JSON; what has no JSON form (undefined, functions) is null.
 json::value toJson(JSContextRef ctx, JSValueRef v) {
     JSValueRef exception = nullptr;
-    JSStringRef s = JSValueCreateJSONString(ctx, v, 0, &exception);
+    JSStringRef s = jsApi().JSValueCreateJSONString(ctx, v, 0, &exception);
     if (!s) return nullptr;
     std::string text = toStd(s);
-    JSStringRelease(s);
+    jsApi().JSStringRelease(s);
     return Json::parse(text);
 }
 
 JSValueRef fromJson(JSContextRef ctx, const json::value& v) {
     JSText text(Json::write(v));
-    JSValueRef out = JSValueMakeFromJSONString(ctx, text.ref);
-    return out ? out : JSValueMakeNull(ctx);
+    JSValueRef out = jsApi().JSValueMakeFromJSONString(ctx, text.ref);
+    return out ? out : jsApi().JSValueMakeNull(ctx);
 }
 
 struct Job {
@@ -192,34 +195,35 @@ void JSRuntime::Impl::threadMain() {
     jobs.clear();
     lock.unlock();
     if (context) {
-        for (auto& [name, fn] : commandFunctions) JSValueUnprotect(context, fn);
+        for (auto& [name, fn] : commandFunctions) jsApi().JSValueUnprotect(context, fn);
         // The context (and with it JavaScriptCore's virtual machine) is kept
         // to the end of the process: tearing the machine down runs library
         // code that the undefined-behaviour checker misreads as a bad object,
         // and a run keeps at most one runtime per script file and plugin.
-        JSGarbageCollect(context);
+        jsApi().JSGarbageCollect(context);
     }
 }
 
 void JSRuntime::Impl::ensureContext() {
     if (context) return;
-    JSClassDefinition def = kJSClassDefinitionEmpty;
+    const JavaScriptCoreLibrary& api = jsApi();  // throws when JavaScript is not available
+    JSClassDefinition def{};  // as kJSClassDefinitionEmpty: every field 0
     def.className = "ZorvaFunction";
     def.callAsFunction = &Impl::callback;
-    functionClass = JSClassCreate(&def);
-    context = JSGlobalContextCreate(nullptr);
-    JSObjectRef zorva = JSObjectMake(context, nullptr, nullptr);
+    functionClass = api.JSClassCreate(&def);
+    context = api.JSGlobalContextCreate(nullptr);
+    JSObjectRef zorva = api.JSObjectMake(context, nullptr, nullptr);
     auto fixed = kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontDelete;
     auto add = [&](const std::string& name) {
         // The private data names the function; the strings live for the process.
-        JSObjectRef fn = JSObjectMake(context, functionClass, const_cast<std::string*>(&name));
+        JSObjectRef fn = api.JSObjectMake(context, functionClass, const_cast<std::string*>(&name));
         JSText key(name);
-        JSObjectSetProperty(context, zorva, key.ref, fn, fixed, nullptr);
+        api.JSObjectSetProperty(context, zorva, key.ref, fn, fixed, nullptr);
     };
     for (const std::string& name : ScriptFunctions::names()) add(name);
     add(kPrint);
     JSText key("zorva");
-    JSObjectSetProperty(context, JSContextGetGlobalObject(context), key.ref, zorva, fixed, nullptr);
+    api.JSObjectSetProperty(context, api.JSContextGetGlobalObject(context), key.ref, zorva, fixed, nullptr);
 }
 
 void JSRuntime::Impl::runJob(const std::shared_ptr<Job>& job) {
@@ -265,10 +269,10 @@ Reply JSRuntime::Impl::callMain(std::string name, json::array args) {
 JSValueRef JSRuntime::Impl::callback(JSContextRef ctx, JSObjectRef function, JSObjectRef, std::size_t argc,
                                      const JSValueRef argv[], JSValueRef* exception) {
     Impl* self = tRuntime;
-    const auto* name = static_cast<const std::string*>(JSObjectGetPrivate(function));
+    const auto* name = static_cast<const std::string*>(jsApi().JSObjectGetPrivate(function));
     if (!self || !name) {
         *exception = makeError(ctx, "zorva is not available here.");
-        return JSValueMakeUndefined(ctx);
+        return jsApi().JSValueMakeUndefined(ctx);
     }
     if (*name == kRegisterCommand) return self->registerCommand(ctx, argc, argv, exception);
     json::array args;
@@ -276,14 +280,14 @@ JSValueRef JSRuntime::Impl::callback(JSContextRef ctx, JSObjectRef function, JSO
         for (std::size_t i = 0; i < argc; ++i) args.push_back(toJson(ctx, argv[i]));
     } catch (const std::exception& e) {
         *exception = makeError(ctx, "zorva." + *name + ": " + e.what());
-        return JSValueMakeUndefined(ctx);
+        return jsApi().JSValueMakeUndefined(ctx);
     }
     Reply reply = self->callMain(*name, std::move(args));
     if (reply.error) {
         *exception = makeError(ctx, *reply.error);
-        return JSValueMakeUndefined(ctx);
+        return jsApi().JSValueMakeUndefined(ctx);
     }
-    if (*name == kPrint) return JSValueMakeUndefined(ctx);
+    if (*name == kPrint) return jsApi().JSValueMakeUndefined(ctx);
     return fromJson(ctx, reply.result);
 }
 
@@ -296,8 +300,10 @@ JSValueRef JSRuntime::Impl::registerCommand(JSContextRef ctx, std::size_t argc, 
     try {
         args.push_back(argc > 0 ? toJson(ctx, argv[0]) : json::value(nullptr));
         json::value function = nullptr;
-        if (argc > 1 && JSValueIsObject(ctx, argv[1]) && JSObjectIsFunction(ctx, JSValueToObject(ctx, argv[1], nullptr))) {
-            fn = JSValueToObject(ctx, argv[1], nullptr);
+        const JavaScriptCoreLibrary& api = jsApi();
+        if (argc > 1 && api.JSValueIsObject(ctx, argv[1]) &&
+            api.JSObjectIsFunction(ctx, api.JSValueToObject(ctx, argv[1], nullptr))) {
+            fn = jsApi().JSValueToObject(ctx, argv[1], nullptr);
             std::string fnName = toStd(ctx, property(ctx, *fn, "name"));
             function = fnName.empty() ? "anonymous" : fnName;
         } else if (argc > 1) {
@@ -307,20 +313,20 @@ JSValueRef JSRuntime::Impl::registerCommand(JSContextRef ctx, std::size_t argc, 
         args.push_back(argc > 2 ? toJson(ctx, argv[2]) : json::value(nullptr));
     } catch (const std::exception& e) {
         *exception = makeError(ctx, std::string("registerCommand: ") + e.what());
-        return JSValueMakeUndefined(ctx);
+        return jsApi().JSValueMakeUndefined(ctx);
     }
     Reply reply = callMain(kRegisterCommand, std::move(args));
     if (reply.error) {
         *exception = makeError(ctx, *reply.error);
-        return JSValueMakeUndefined(ctx);
+        return jsApi().JSValueMakeUndefined(ctx);
     }
     std::string command = reply.result.is_string() ? std::string(reply.result.get_string()) : std::string();
     if (auto old = commandFunctions.find(command); old != commandFunctions.end()) {
-        JSValueUnprotect(ctx, old->second);
+        jsApi().JSValueUnprotect(ctx, old->second);
         commandFunctions.erase(old);
     }
     if (fn && !command.empty()) {
-        JSValueProtect(ctx, *fn);
+        jsApi().JSValueProtect(ctx, *fn);
         commandFunctions[command] = *fn;
     }
     return fromJson(ctx, reply.result);
@@ -485,14 +491,14 @@ Task<void> callCommandFunction(std::shared_ptr<JSRuntime::Impl> self, Editor* ed
         JSContextRef ctx = impl->context;
         JSObjectRef fn = nullptr;
         if (auto it = impl->commandFunctions.find(command); it != impl->commandFunctions.end()) {
-            fn = JSValueToObject(ctx, it->second, nullptr);
+            fn = jsApi().JSValueToObject(ctx, it->second, nullptr);
         } else {
-            JSValueRef v = property(ctx, JSContextGetGlobalObject(ctx), function);
-            if (JSValueIsObject(ctx, v)) fn = JSValueToObject(ctx, v, nullptr);
-            if (!fn || !JSObjectIsFunction(ctx, fn)) throw JSError(function + " is not a function");
+            JSValueRef v = property(ctx, jsApi().JSContextGetGlobalObject(ctx), function);
+            if (jsApi().JSValueIsObject(ctx, v)) fn = jsApi().JSValueToObject(ctx, v, nullptr);
+            if (!fn || !jsApi().JSObjectIsFunction(ctx, fn)) throw JSError(function + " is not a function");
         }
         JSValueRef exception = nullptr;
-        JSObjectCallAsFunction(ctx, fn, nullptr, 0, nullptr, &exception);
+        jsApi().JSObjectCallAsFunction(ctx, fn, nullptr, 0, nullptr, &exception);
         if (exception) throw JSError(describeException(ctx, exception));
     };
     co_await execute(self, editor, std::move(work));
@@ -507,6 +513,11 @@ Task<void> callCommandFunction(std::shared_ptr<JSRuntime::Impl> self, Editor* ed
 // machines are kept, see threadMain); they are not ours to report.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libjavascriptcoregtk\n"; }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+// The checker's record of the dynamic thread-local storage of libraries
+// loaded with dlopen goes wrong on JavaScriptCore's threads (a bogus block
+// crashes it at exit). Nothing of ours lives there: the program's own
+// thread-local data sits in the static block, which the checker scans anyway.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 #endif
 
 void JSRuntime::runAfterCommand(Editor& editor, std::function<Task<void>()> work, std::string command,
@@ -534,7 +545,7 @@ Task<void> JSRuntime::evaluate(Editor* editor, std::string source, std::string s
         JSText script(source);
         JSText url(sourceName);
         JSValueRef exception = nullptr;
-        JSEvaluateScript(impl->context, script.ref, nullptr, url.ref, 1, &exception);
+        jsApi().JSEvaluateScript(impl->context, script.ref, nullptr, url.ref, 1, &exception);
         if (exception) throw JSError(describeException(impl->context, exception));
     };
     co_await execute(impl_, editor, std::move(work));
@@ -544,11 +555,11 @@ Task<void> JSRuntime::callGlobal(Editor* editor, std::string name) {
     Impl* impl = impl_.get();
     auto work = [impl, name = std::move(name)] {
         JSContextRef ctx = impl->context;
-        JSValueRef v = property(ctx, JSContextGetGlobalObject(ctx), name);
-        JSObjectRef fn = JSValueIsObject(ctx, v) ? JSValueToObject(ctx, v, nullptr) : nullptr;
-        if (!fn || !JSObjectIsFunction(ctx, fn)) throw JSError(name + " is not a function");
+        JSValueRef v = property(ctx, jsApi().JSContextGetGlobalObject(ctx), name);
+        JSObjectRef fn = jsApi().JSValueIsObject(ctx, v) ? jsApi().JSValueToObject(ctx, v, nullptr) : nullptr;
+        if (!fn || !jsApi().JSObjectIsFunction(ctx, fn)) throw JSError(name + " is not a function");
         JSValueRef exception = nullptr;
-        JSObjectCallAsFunction(ctx, fn, nullptr, 0, nullptr, &exception);
+        jsApi().JSObjectCallAsFunction(ctx, fn, nullptr, 0, nullptr, &exception);
         if (exception) throw JSError(describeException(ctx, exception));
     };
     co_await execute(impl_, editor, std::move(work));

@@ -2,6 +2,7 @@
 
 #include "engine/Commands/Editor.h"
 #include "engine/Commands/EngineStartup.h"
+#include "engine/Host/JavaScriptCoreLibrary.h"
 #include "engine/Model/Document.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,24 @@ TEST_F(JSRuntimeTest, RegistrationRefusesOthersNames) {
     }
     // The same script may declare it again.
     EXPECT_EQ(failure("zorva.registerCommand('mine1', function () {});"), "");
+}
+
+TEST(JavaScriptCoreLibraryTest, AMissingLibraryIsReportedPlainly) {
+    const struct {
+        const char* file;
+        const char* message;  // the start of the message
+    } cases[] = {
+        {"/nonexistent/libjavascriptcoregtk-4.1.so.0", "JavaScript is not available: /nonexistent/"},
+        {"libm.so.6", "JavaScript is not available: JSClassCreate is missing from libm.so.6"},
+    };
+    for (const auto& c : cases) {
+        try {
+            JavaScriptCoreLibrary::open(c.file);
+            ADD_FAILURE() << c.file;
+        } catch (const JSError& e) {
+            EXPECT_TRUE(std::string(e.what()).starts_with(c.message)) << e.what();
+        }
+    }
 }
 
 }  // namespace
