@@ -8,10 +8,15 @@
 
 #include <boost/json.hpp>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -32,6 +37,71 @@ const std::string kRegisterCommand = "registerCommand";
 // How long the serving task blocks the main thread at a time while it waits
 // for the script thread, before it gives other tasks a turn.
 constexpr auto kServeWait = std::chrono::milliseconds(2);
+
+// ---- stopping a runaway script ----
+//
+// JavaScriptCore's watchdog calls back into the runtime each time a script
+// has used this much processor time on its thread; the callback ends the
+// script when an interrupt came in since the script started or when the
+// process has grown by more than the memory limit since then. A script that
+// waits in a `zorva` call looks at the interrupt on its own.
+
+constexpr double kWatchdogSeconds = 0.05;
+constexpr auto kInterruptPoll = std::chrono::milliseconds(20);
+
+const std::string kInterruptedMessage = "The script was interrupted.";
+const std::string kOutOfMemoryMessage = "The script ran out of memory.";
+
+// Interrupts so far (SIGINT or JSRuntime::interrupt); a script started at
+// count n is interrupted once the count differs. Lock-free, so the signal
+// handler may add to it.
+std::atomic<unsigned> gInterrupts{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free);
+
+// A quarter of the physical memory: a script can use a lot, but the machine
+// keeps room for the program and everything else.
+std::size_t defaultScriptMemoryLimit() {
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return std::size_t(2) << 30;
+    return static_cast<std::size_t>(pages) / 4 * static_cast<std::size_t>(pageSize);
+}
+
+std::atomic<std::size_t>& scriptMemoryLimit() {
+    static std::atomic<std::size_t> limit{defaultScriptMemoryLimit()};
+    return limit;
+}
+
+// The process's resident memory in bytes, 0 when it cannot be read.
+std::size_t residentBytes() {
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) return 0;
+    unsigned long size = 0, resident = 0;
+    const bool read = std::fscanf(statm, "%lu %lu", &size, &resident) == 2;
+    std::fclose(statm);
+    return read ? static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// While any script runs, SIGINT interrupts the scripts instead of ending the
+// program; the previous disposition is back as soon as none runs. Main
+// thread only.
+int gScriptsRunning = 0;
+struct sigaction gSigintBefore {};
+
+void interruptScriptsOnSigint(int) { JSRuntime::interrupt(); }
+
+void scriptStarted() {
+    if (gScriptsRunning++ > 0) return;
+    struct sigaction action {};
+    action.sa_handler = &interruptScriptsOnSigint;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, &gSigintBefore);
+}
+
+void scriptEnded() {
+    if (--gScriptsRunning > 0) return;
+    sigaction(SIGINT, &gSigintBefore, nullptr);
+}
 
 // ---- JavaScriptCore values (script thread only) ----
 
@@ -141,6 +211,10 @@ struct JSRuntime::Impl : std::enable_shared_from_this<JSRuntime::Impl> {
     JSGlobalContextRef context = nullptr;
     JSClassRef functionClass = nullptr;
     std::map<std::string, JSValueRef> commandFunctions;  // by command name
+    int jobDepth = 0;                   // jobs running, nested ones included
+    unsigned interruptMark = 0;         // gInterrupts when the outermost job started
+    std::size_t residentAtStart = 0;    // the process's resident bytes then
+    std::optional<std::string> stopped;  // why the watchdog ended the script
 
     explicit Impl(std::string path) : scriptPath(std::move(path)) {}
 
@@ -161,6 +235,11 @@ struct JSRuntime::Impl : std::enable_shared_from_this<JSRuntime::Impl> {
     void ensureContext();
     void runJob(const std::shared_ptr<Job>& job);
     Reply callMain(std::string name, json::array args);
+    bool interrupted() const { return gInterrupts.load() != interruptMark; }
+    static bool shouldTerminate(JSContextRef ctx, void* self);
+    // Throws the script's failure: why the script was stopped, when it was,
+    // else the exception as users read it.
+    [[noreturn]] void fail(JSContextRef ctx, JSValueRef exception);
     static JSValueRef callback(JSContextRef ctx, JSObjectRef function, JSObjectRef, std::size_t argc,
                                const JSValueRef argv[], JSValueRef* exception);
     JSValueRef registerCommand(JSContextRef ctx, std::size_t argc, const JSValueRef argv[], JSValueRef* exception);
@@ -212,6 +291,8 @@ void JSRuntime::Impl::ensureContext() {
     def.callAsFunction = &Impl::callback;
     functionClass = api.JSClassCreate(&def);
     context = api.JSGlobalContextCreate(nullptr);
+    api.JSContextGroupSetExecutionTimeLimit(api.JSContextGetGroup(context), kWatchdogSeconds, &Impl::shouldTerminate,
+                                            this);
     JSObjectRef zorva = api.JSObjectMake(context, nullptr, nullptr);
     auto fixed = kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontDelete;
     auto add = [&](const std::string& name) {
@@ -227,6 +308,11 @@ void JSRuntime::Impl::ensureContext() {
 }
 
 void JSRuntime::Impl::runJob(const std::shared_ptr<Job>& job) {
+    if (jobDepth++ == 0) {
+        interruptMark = gInterrupts.load();
+        residentAtStart = residentBytes();
+        stopped.reset();
+    }
     std::optional<std::string> error;
     try {
         ensureContext();
@@ -234,12 +320,36 @@ void JSRuntime::Impl::runJob(const std::shared_ptr<Job>& job) {
     } catch (const std::exception& e) {
         error = e.what();
     }
+    --jobDepth;
     {
         std::lock_guard lock(mutex);
         job->error = std::move(error);
         job->done = true;
     }
     changed.notify_all();
+}
+
+bool JSRuntime::Impl::shouldTerminate(JSContextRef ctx, void* data) {
+    auto* self = static_cast<Impl*>(data);
+    if (self->interrupted()) {
+        self->stopped = kInterruptedMessage;
+        return true;
+    }
+    const std::size_t resident = residentBytes();
+    if (resident > self->residentAtStart && resident - self->residentAtStart > scriptMemoryLimit().load()) {
+        self->stopped = kOutOfMemoryMessage;
+        return true;
+    }
+    // The watchdog calls once per limit only when the limit is set again.
+    const JavaScriptCoreLibrary& api = jsApi();
+    api.JSContextGroupSetExecutionTimeLimit(api.JSContextGetGroup(ctx), kWatchdogSeconds, &Impl::shouldTerminate, self);
+    return false;
+}
+
+void JSRuntime::Impl::fail(JSContextRef ctx, JSValueRef exception) {
+    if (stopped) throw JSError(*stopped);
+    if (interrupted()) throw JSError(kInterruptedMessage);
+    throw JSError(describeException(ctx, exception));
 }
 
 // Hands one call to the main thread and waits for its reply. Jobs posted
@@ -251,13 +361,21 @@ Reply JSRuntime::Impl::callMain(std::string name, json::array args) {
     pendingCall = Call{seq, std::move(name), std::move(args)};
     changed.notify_all();
     for (;;) {
-        changed.wait(lock, [&] { return stopping || replies.count(seq) || !jobs.empty(); });
+        // A signal cannot wake the wait, so an interrupt is polled for.
+        changed.wait_for(lock, kInterruptPoll, [&] { return stopping || replies.count(seq) || !jobs.empty(); });
         if (auto it = replies.find(seq); it != replies.end()) {
             Reply reply = std::move(it->second);
             replies.erase(it);
             return reply;
         }
         if (stopping) return Reply{nullptr, std::string("The script was stopped.")};
+        // A call the main thread has not taken yet is withdrawn; one it serves
+        // is waited for, as the command it runs cannot be torn down halfway.
+        if (interrupted() && pendingCall && pendingCall->seq == seq) {
+            pendingCall.reset();
+            return Reply{nullptr, kInterruptedMessage};
+        }
+        if (jobs.empty()) continue;
         auto job = jobs.front();
         jobs.pop_front();
         lock.unlock();
@@ -426,7 +544,17 @@ Task<Reply> serve(std::shared_ptr<JSRuntime::Impl> self, Editor* editor, Call ca
     co_return reply;
 }
 
+// Marks a script as running for as long as the serving task lives, even when
+// the task is destroyed half way.
+struct ScriptRunning {
+    ScriptRunning() { scriptStarted(); }
+    ~ScriptRunning() { scriptEnded(); }
+    ScriptRunning(const ScriptRunning&) = delete;
+    ScriptRunning& operator=(const ScriptRunning&) = delete;
+};
+
 Task<void> execute(std::shared_ptr<JSRuntime::Impl> self, Editor* editor, std::function<void()> work) {
+    const ScriptRunning running;
     auto job = std::make_shared<Job>();
     job->work = std::move(work);
     {
@@ -499,7 +627,7 @@ Task<void> callCommandFunction(std::shared_ptr<JSRuntime::Impl> self, Editor* ed
         }
         JSValueRef exception = nullptr;
         jsApi().JSObjectCallAsFunction(ctx, fn, nullptr, 0, nullptr, &exception);
-        if (exception) throw JSError(describeException(ctx, exception));
+        if (exception || impl->interrupted()) impl->fail(ctx, exception);
     };
     co_await execute(self, editor, std::move(work));
 }
@@ -529,6 +657,12 @@ JSRuntime::JSRuntime(std::string scriptPath) : impl_(std::make_shared<Impl>(std:
 
 JSRuntime::~JSRuntime() { impl_->stop(); }
 
+void JSRuntime::interrupt() { gInterrupts.fetch_add(1); }
+
+void JSRuntime::setMemoryLimit(std::size_t bytes) { scriptMemoryLimit().store(bytes); }
+
+std::size_t JSRuntime::memoryLimit() { return scriptMemoryLimit().load(); }
+
 std::map<std::string, std::string>& JSRuntime::commandOwners() {
     static std::map<std::string, std::string> owners;
     return owners;
@@ -546,7 +680,7 @@ Task<void> JSRuntime::evaluate(Editor* editor, std::string source, std::string s
         JSText url(sourceName);
         JSValueRef exception = nullptr;
         jsApi().JSEvaluateScript(impl->context, script.ref, nullptr, url.ref, 1, &exception);
-        if (exception) throw JSError(describeException(impl->context, exception));
+        if (exception || impl->interrupted()) impl->fail(impl->context, exception);
     };
     co_await execute(impl_, editor, std::move(work));
 }
@@ -560,7 +694,7 @@ Task<void> JSRuntime::callGlobal(Editor* editor, std::string name) {
         if (!fn || !jsApi().JSObjectIsFunction(ctx, fn)) throw JSError(name + " is not a function");
         JSValueRef exception = nullptr;
         jsApi().JSObjectCallAsFunction(ctx, fn, nullptr, 0, nullptr, &exception);
-        if (exception) throw JSError(describeException(ctx, exception));
+        if (exception || impl->interrupted()) impl->fail(ctx, exception);
     };
     co_await execute(impl_, editor, std::move(work));
 }
