@@ -7,7 +7,7 @@ much as any command. Each program runs `--runs` times after a few warm-up
 runs; every run is started with posix_spawn and reaped with wait4, so the
 numbers are that child's own rusage and nothing of this script.
 
-    bench/startup.py build/release/cli/zorva-cli [--runs 200]
+    bench/startup.py build/release/cli/zorva-cli [other builds of zorva-cli...] [--runs 200]
 
 Measured, in one run so the machine's state is the same for all:
   plain C          int main(void) { return 0; }
@@ -76,21 +76,26 @@ def measure(argv, runs, cwd):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("zorva_cli")
+    parser.add_argument("zorva_cli", nargs="+", help="one or more builds of zorva-cli, compared in one run")
     parser.add_argument("--runs", type=int, default=200)
     args = parser.parse_args()
-    cli = str(pathlib.Path(args.zorva_cli).resolve())
+    clis = [str(pathlib.Path(c).resolve()) for c in args.zorva_cli]
 
     with tempfile.TemporaryDirectory(prefix="zorva-startup-") as tmp:
         folder = pathlib.Path(tmp)
         (folder / "one.scr").write_text("LINE 0,0 1000,0 \n")
         programs = build_plain_programs(folder)
-        programs += [("--version", [cli, "--version"]), ("one-line script", [cli, "--script", "one.scr"])]
+        for number, cli in enumerate(clis, 1):
+            tag = f" ({number})" if len(clis) > 1 else ""
+            programs += [("--version" + tag, [cli, "--version"]), ("one-line script" + tag, [cli, "--script", "one.scr"])]
+        if len(clis) > 1:
+            for number, cli in enumerate(clis, 1):
+                print(f"({number}) {cli}")
         print(f"{args.runs} runs each; processor time is user + system of the child\n")
-        print(f"{'program':<18}{'cpu mean ms':>12}{'cpu median ms':>15}{'wall mean ms':>14}")
+        print(f"{'program':<22}{'cpu mean ms':>12}{'cpu median ms':>15}{'wall mean ms':>14}")
         for name, argv in programs:
             cpu, wall = measure(argv, args.runs, folder)
-            print(f"{name:<18}{statistics.mean(cpu) * 1e3:>12.2f}{statistics.median(cpu) * 1e3:>15.2f}"
+            print(f"{name:<22}{statistics.mean(cpu) * 1e3:>12.2f}{statistics.median(cpu) * 1e3:>15.2f}"
                   f"{statistics.mean(wall) * 1e3:>14.2f}")
 
 
