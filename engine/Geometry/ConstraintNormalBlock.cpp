@@ -7,9 +7,7 @@ namespace zorva::Constraints {
 
 namespace {
 
-using SparseRow = std::vector<std::pair<std::uint32_t, double>>;
-
-double* entryOf(SparseRow& row, std::uint32_t col) {
+double* normalBlockEntry(std::vector<std::pair<std::uint32_t, double>>& row, std::uint32_t col) {
     auto it = std::lower_bound(row.begin(), row.end(), col, [](const auto& e, std::uint32_t c) { return e.first < c; });
     return it != row.end() && it->first == col ? &it->second : nullptr;
 }
@@ -86,36 +84,45 @@ double NormalBlock::largestMagnitude(double mu) const {
 bool NormalBlock::solve(double mu, double threshold, std::vector<double>& b) const {
     const std::size_t n = rows_;
     // Working rows by identity; rows change places only through exchanges.
-    std::vector<SparseRow> rows(n);
-    std::vector<std::vector<std::uint32_t>> rowsOfColumn(n);
+    std::vector<SparseRow>& rows = work_;
+    std::vector<std::vector<std::uint32_t>>& rowsOfColumn = rowsOfColumn_;
+    rows.resize(n);
+    rowsOfColumn.resize(n);
+    for (std::uint32_t r = 0; r < n; ++r) {
+        rows[r].clear();
+        rowsOfColumn[r].clear();
+    }
     for (std::uint32_t r = 0; r < n; ++r) {
         for (std::size_t k = rowStart_[r]; k < rowStart_[r + 1]; ++k) {
             rows[r].push_back({columns_[k], values_[k]});
             rowsOfColumn[columns_[k]].push_back(r);
         }
-        *entryOf(rows[r], r) += mu;
+        *normalBlockEntry(rows[r], r) += mu;
     }
-    std::vector<std::uint32_t> rowAt(n), placeOf(n);
+    std::vector<std::uint32_t>& rowAt = rowAt_;
+    std::vector<std::uint32_t>& placeOf = placeOf_;
+    rowAt.resize(n);
+    placeOf.resize(n);
     for (std::uint32_t i = 0; i < n; ++i) rowAt[i] = placeOf[i] = i;
 
-    SparseRow merged;
+    SparseRow& merged = merged_;
     for (std::uint32_t j = 0; j < n; ++j) {
         // The pivot: the largest |entry| of column j from place j down, the
         // first place on equal magnitudes.
-        const double* own = entryOf(rows[rowAt[j]], j);
+        const double* own = normalBlockEntry(rows[rowAt[j]], j);
         double best = own ? *own : 0.0;
         std::uint32_t bestPlace = j;
         for (std::uint32_t r : rowsOfColumn[j]) {
             const std::uint32_t place = placeOf[r];
             if (place <= j) continue;
-            const double v = *entryOf(rows[r], j);
+            const double v = *normalBlockEntry(rows[r], j);
             if (std::fabs(v) > std::fabs(best) || (std::fabs(v) == std::fabs(best) && place < bestPlace))
                 best = v, bestPlace = place;
         }
         if (std::fabs(best) < threshold) {
             // Regularised: this unknown takes its share of a cleared right-hand side.
             SparseRow& row = rows[rowAt[j]];
-            if (double* e = entryOf(row, j))
+            if (double* e = normalBlockEntry(row, j))
                 *e = threshold;
             else
                 row.insert(std::partition_point(row.begin(), row.end(), [&](const auto& e) { return e.first < j; }),
@@ -132,7 +139,7 @@ bool NormalBlock::solve(double mu, double threshold, std::vector<double>& b) con
         for (std::uint32_t r : rowsOfColumn[j]) {
             if (placeOf[r] <= j) continue;
             SparseRow& row = rows[r];
-            const double f = *entryOf(row, j) / best;
+            const double f = *normalBlockEntry(row, j) / best;
             if (f == 0) continue;
             // row[c] -= f·pivot[c] for the columns after j (column j itself
             // is never read again), new entries joining the row.
@@ -154,16 +161,17 @@ bool NormalBlock::solve(double mu, double threshold, std::vector<double>& b) con
         }
     }
 
-    std::vector<double> x(n);
+    std::vector<double>& x = x_;
+    x.assign(n, 0.0);
     for (std::size_t i = n; i-- > 0;) {
         SparseRow& row = rows[rowAt[i]];
         double sum = b[rowAt[i]];
         for (const auto& [c, v] : row)
             if (c > i) sum -= v * x[c];
-        x[i] = sum / *entryOf(row, std::uint32_t(i));
+        x[i] = sum / *normalBlockEntry(row, std::uint32_t(i));
         if (!std::isfinite(x[i])) return false;
     }
-    b = std::move(x);
+    b.assign(x.begin(), x.end());
     return true;
 }
 

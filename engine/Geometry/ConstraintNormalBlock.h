@@ -56,6 +56,14 @@ private:
     std::vector<std::size_t> contributionStart_;  // per Jacobian column
     std::vector<Contribution> contributions_;
     double largestDiagonal_ = 0;
+
+    // The elimination's working state, kept so later solves reuse its memory.
+    using SparseRow = std::vector<std::pair<std::uint32_t, double>>;
+    mutable std::vector<SparseRow> work_;
+    mutable std::vector<std::vector<std::uint32_t>> rowsOfColumn_;
+    mutable std::vector<std::uint32_t> rowAt_, placeOf_;
+    mutable SparseRow merged_;
+    mutable std::vector<double> x_;
 };
 
 }  // namespace zorva::Constraints

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace zorva::Constraints {
 
@@ -150,11 +151,11 @@ struct NamedEntity {
 // The stored set and its entities as the drawing has them now.
 struct StoredLookup {
     std::shared_ptr<const StoredConstraints> stored;
-    std::vector<NamedEntity> named;  // one per stored->referenced
+    std::vector<NamedEntity> named;  // one per entity of stored->index->referenced
 
     explicit StoredLookup(const ZorvaDocument& doc) : stored(storedConstraints(doc)) {
-        named.reserve(stored->referenced.size());
-        for (std::int64_t id : stored->referenced) {
+        named.reserve(referenced().size());
+        for (std::int64_t id : referenced()) {
             NamedEntity e;
             if (const auto index = doc.entityIndex(id)) {
                 e.geometry = &doc.entities[*index].geometry;
@@ -163,17 +164,13 @@ struct StoredLookup {
             named.push_back(std::move(e));
         }
     }
-    NamedEntity& of(std::int64_t id) {
-        const auto& ids = stored->referenced;
-        return named[std::size_t(std::lower_bound(ids.begin(), ids.end(), id) - ids.begin())];
-    }
+    const std::vector<std::int64_t>& referenced() const { return stored->index->referenced; }
     // A solve is needed when a constrained entity is gone, cannot be
     // constrained, or moved since the last solve.
     bool changedSinceLastSolve() const {
         for (std::size_t i = 0; i < named.size(); ++i) {
-            auto it = stored->snapshotOf.find(stored->referenced[i]);
-            if (!named[i].params || it == stored->snapshotOf.end() || paramsDiffer(*it->second, *named[i].params, 1e-9))
-                return true;
+            const std::vector<double>* last = stored->snapshotOfReferenced[i];
+            if (!named[i].params || !last || paramsDiffer(*last, *named[i].params, 1e-9)) return true;
         }
         return false;
     }
@@ -184,9 +181,12 @@ struct SolveSetup {
     StoredLookup lookup;
     ConstraintList constraints;  // the stored ones, or those left after pruning
     bool wasPruned = false;
+    std::vector<std::uint32_t> kept;  // the stored constraints left, by position
     std::vector<const GeoConstraint*> active;
-    std::vector<std::int64_t> ids;        // the entities of the active constraints, ascending
-    std::vector<std::size_t> offsets;     // where each one's parameters begin in the unknowns
+    // The entities of the active constraints, ascending, by place in the
+    // lookup, and where each one's parameters begin in the unknowns.
+    std::vector<std::uint32_t> places;
+    std::vector<std::size_t> offsets;
     Unknowns unknowns;
     std::vector<double> weights;
     std::vector<std::optional<double>> targets;
@@ -196,16 +196,24 @@ struct SolveSetup {
 
     explicit SolveSetup(StoredLookup l) : lookup(std::move(l)) {}
     const StoredConstraints& stored() const { return *lookup.stored; }
+    const ConstraintIndex& index() const { return *lookup.stored->index; }
+    std::int64_t idAt(std::uint32_t place) const { return lookup.referenced()[place]; }
+    // The places of the entities that the constraints left name, ascending.
+    std::vector<std::uint32_t> placesNamed() const {
+        std::vector<std::uint32_t> out;
+        if (!wasPruned) {
+            out.resize(lookup.named.size());
+            std::iota(out.begin(), out.end(), 0u);
+            return out;
+        }
+        for (std::uint32_t i : kept)
+            out.insert(out.end(), index().refPosition.begin() + index().refStart[i],
+                       index().refPosition.begin() + index().refStart[i + 1]);
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
 };
-
-std::vector<std::int64_t> referencedBy(const std::vector<GeoConstraint>& constraints) {
-    std::vector<std::int64_t> ids;
-    for (const auto& c : constraints)
-        for (const CRef& r : c.refs) ids.push_back(r.entity);
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    return ids;
-}
 
 // Loads, prunes and weighs. Nothing when there is nothing to solve; a set
 // that lost constraints is then saved with an empty snapshot.
@@ -213,48 +221,61 @@ std::optional<SolveSetup> prepareSolve(ZorvaDocument& doc, const std::optional<s
                                        StoredLookup lookup) {
     SolveSetup s(std::move(lookup));
     const StoredConstraints& stored = s.stored();
+    const ConstraintIndex& index = s.index();
+    const std::vector<GeoConstraint>& list = *stored.constraints;
 
     // Prune the constraints that name an entity that is gone or cannot be constrained.
-    auto keeps = [&](const GeoConstraint& c) {
-        return std::all_of(c.refs.begin(), c.refs.end(),
-                           [&](const CRef& r) { return s.lookup.of(r.entity).params.has_value(); });
-    };
+    for (std::uint32_t i = 0; i < list.size(); ++i) {
+        bool usable = true;
+        for (std::uint32_t k = index.refStart[i]; k < index.refStart[i + 1]; ++k)
+            usable = usable && s.lookup.named[index.refPosition[k]].params.has_value();
+        if (usable) s.kept.push_back(i);
+    }
+    s.wasPruned = s.kept.size() != list.size();
     s.constraints = stored.constraints;
-    if (!std::all_of(stored.constraints->begin(), stored.constraints->end(), keeps)) {
-        auto kept = std::make_shared<std::vector<GeoConstraint>>();
-        for (const auto& c : *stored.constraints)
-            if (keeps(c)) kept->push_back(c);
-        s.constraints = std::move(kept);
-        s.wasPruned = true;
+    if (s.wasPruned) {
+        auto left = std::make_shared<std::vector<GeoConstraint>>();
+        left->reserve(s.kept.size());
+        for (std::uint32_t i : s.kept) left->push_back(list[i]);
+        s.constraints = std::move(left);
     }
 
-    for (const auto& c : *s.constraints)
-        if (!c.reference) s.active.push_back(&c);
-    for (const GeoConstraint* c : s.active)
-        for (const CRef& r : c->refs) s.ids.push_back(r.entity);
-    std::sort(s.ids.begin(), s.ids.end());
-    s.ids.erase(std::unique(s.ids.begin(), s.ids.end()), s.ids.end());
-    if (s.ids.empty()) {
+    for (std::size_t j = 0; j < s.kept.size(); ++j) {
+        const GeoConstraint& c = (*s.constraints)[j];
+        if (c.reference) continue;
+        s.active.push_back(&c);
+        if (!s.wasPruned) continue;
+        const std::uint32_t i = s.kept[j];
+        s.places.insert(s.places.end(), index.refPosition.begin() + index.refStart[i],
+                        index.refPosition.begin() + index.refStart[i + 1]);
+    }
+    if (s.wasPruned) {
+        std::sort(s.places.begin(), s.places.end());
+        s.places.erase(std::unique(s.places.begin(), s.places.end()), s.places.end());
+    } else {
+        s.places = index.activePlaces;
+    }
+    if (s.places.empty()) {
         if (s.wasPruned) saveConstraints(doc, s.constraints, stored.nextID, stored.parameters, {});
         return std::nullopt;
     }
-    for (std::int64_t id : s.ids) {
-        const NamedEntity& e = s.lookup.of(id);
+    for (std::uint32_t place : s.places) {
+        const NamedEntity& e = s.lookup.named[place];
         s.offsets.push_back(s.unknowns.x.size());
-        appendUnknowns(s.unknowns, id, *e.geometry, *e.params);
+        appendUnknowns(s.unknowns, s.idAt(place), *e.geometry, *e.params);
     }
     const std::size_t n = s.unknowns.x.size();
 
     s.weights.assign(n, 1.0);
-    for (std::size_t i = 0; i < s.ids.size(); ++i) {
-        const std::vector<double>& current = *s.lookup.of(s.ids[i]).params;
+    for (std::size_t i = 0; i < s.places.size(); ++i) {
+        const std::vector<double>& current = *s.lookup.named[s.places[i]].params;
         bool heavy;
         if (prefer) {
-            heavy = prefer->contains(s.ids[i]);
+            heavy = prefer->contains(s.idAt(s.places[i]));
         } else {
             // What the user moved since the last solve is held.
-            auto it = stored.snapshotOf.find(s.ids[i]);
-            heavy = it != stored.snapshotOf.end() && paramsDiffer(*it->second, current, 1e-9);
+            const std::vector<double>* last = stored.snapshotOfReferenced[s.places[i]];
+            heavy = last && paramsDiffer(*last, current, 1e-9);
         }
         if (!heavy) continue;
         for (std::size_t k = s.offsets[i]; k < s.offsets[i] + current.size() && k < n; ++k) s.weights[k] = 1e8;
@@ -374,33 +395,34 @@ SolveRun runSolve(ZorvaDocument& doc, const std::optional<std::set<std::int64_t>
         rank = rankAnalysis(list, result.x, s.unknowns.access, s.targets);
     }
 
-    std::set<std::int64_t> written;
+    std::vector<char> written(s.lookup.named.size(), 0);
     if (converged) {
-        for (std::size_t i = 0; i < s.ids.size(); ++i) {
-            const std::vector<double>& current = *s.lookup.of(s.ids[i]).params;
+        for (std::size_t i = 0; i < s.places.size(); ++i) {
+            const std::vector<double>& current = *s.lookup.named[s.places[i]].params;
             const auto begin = std::ptrdiff_t(s.offsets[i]), end = begin + std::ptrdiff_t(current.size());
             // Unknowns that never moved still equal the parameters they came from.
             if (std::equal(result.x.begin() + begin, result.x.begin() + end, s.unknowns.x.begin() + begin)) continue;
             const std::vector<double> slice(result.x.begin() + begin, result.x.begin() + end);
             if (!paramsDiffer(current, slice, 1e-12)) continue;
-            const std::size_t index = *doc.entityIndex(s.ids[i]);
+            const std::size_t index = *doc.entityIndex(s.idAt(s.places[i]));
             const Geometry& geometry = doc.entities[index].geometry;
             Geometry solved = apply(slice, geometry);
             run.changed = run.changed || !(solved == geometry);
             doc.entities.mut(index).geometry = std::move(solved);
-            written.insert(s.ids[i]);
+            written[s.places[i]] = 1;
         }
     }
     // The new snapshot: every entity the constraints left name, as it is now.
     Snapshot snapshot;
-    for (std::int64_t id : s.wasPruned ? referencedBy(*s.constraints) : s.stored().referenced) {
-        NamedEntity& e = s.lookup.of(id);
-        if (written.contains(id))
+    for (std::uint32_t place : s.placesNamed()) {
+        const std::int64_t id = s.idAt(place);
+        if (written[place])
             snapshot.emplace(std::to_string(id), *params(doc.entities[*doc.entityIndex(id)].geometry));
-        else if (e.params)
-            snapshot.emplace(std::to_string(id), std::move(*e.params));
+        else if (s.lookup.named[place].params)
+            snapshot.emplace(std::to_string(id), std::move(*s.lookup.named[place].params));
     }
-    saveConstraints(doc, s.constraints, s.stored().nextID, s.stored().parameters, std::move(snapshot));
+    saveConstraints(doc, s.constraints, s.stored().nextID, s.stored().parameters, std::move(snapshot),
+                    s.wasPruned ? nullptr : s.stored().index);
     run.changed = run.changed || textChanged();
 
     SolveReport report;

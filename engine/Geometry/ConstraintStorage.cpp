@@ -11,7 +11,6 @@
 
 #include <boost/json/value.hpp>
 
-#include <charconv>
 
 #include <algorithm>
 #include <cmath>
@@ -280,17 +279,36 @@ std::optional<std::string> encodeConstraints(const Constraints::ConstraintList& 
 
 namespace Constraints {
 
-StoredConstraints::StoredConstraints(ConstraintList list, std::int64_t next, ParameterTable params, Snapshot snap)
-    : constraints(std::move(list)), nextID(next), parameters(std::move(params)), snapshot(std::move(snap)) {
-    for (const auto& [key, values] : snapshot) {
-        std::int64_t id = 0;
-        const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), id);
-        if (ec == std::errc{} && end == key.data() + key.size() && std::to_string(id) == key) snapshotOf[id] = &values;
-    }
-    for (const GeoConstraint& c : *constraints)
+ConstraintIndex::ConstraintIndex(const std::vector<GeoConstraint>& constraints) {
+    for (const GeoConstraint& c : constraints)
         for (const CRef& r : c.refs) referenced.push_back(r.entity);
     std::sort(referenced.begin(), referenced.end());
     referenced.erase(std::unique(referenced.begin(), referenced.end()), referenced.end());
+    refStart.reserve(constraints.size() + 1);
+    refStart.push_back(0);
+    for (const GeoConstraint& c : constraints) {
+        for (const CRef& r : c.refs)
+            refPosition.push_back(
+                std::uint32_t(std::lower_bound(referenced.begin(), referenced.end(), r.entity) - referenced.begin()));
+        refStart.push_back(std::uint32_t(refPosition.size()));
+        if (!c.reference) activePlaces.insert(activePlaces.end(), refPosition.end() - std::ptrdiff_t(c.refs.size()), refPosition.end());
+    }
+    std::sort(activePlaces.begin(), activePlaces.end());
+    activePlaces.erase(std::unique(activePlaces.begin(), activePlaces.end()), activePlaces.end());
+}
+
+StoredConstraints::StoredConstraints(ConstraintList list, std::int64_t next, ParameterTable params, Snapshot snap,
+                                     std::shared_ptr<const ConstraintIndex> given)
+    : constraints(std::move(list)),
+      nextID(next),
+      parameters(std::move(params)),
+      snapshot(std::move(snap)),
+      index(given ? std::move(given) : std::make_shared<const ConstraintIndex>(*constraints)) {
+    snapshotOfReferenced.reserve(index->referenced.size());
+    for (std::int64_t id : index->referenced) {
+        auto it = snapshot.find(std::to_string(id));
+        snapshotOfReferenced.push_back(it == snapshot.end() ? nullptr : &it->second);
+    }
 }
 
 ConstraintSet StoredConstraints::set() const {
@@ -331,7 +349,7 @@ std::shared_ptr<const StoredConstraints> storedConstraints(const ZorvaDocument& 
 }
 
 void saveConstraints(ZorvaDocument& doc, ConstraintList constraints, std::int64_t nextID, ParameterTable parameters,
-                     Snapshot snapshot) {
+                     Snapshot snapshot, std::shared_ptr<const ConstraintIndex> index) {
     if (constraints->empty() && parameters->empty()) {
         doc.variables.mut().erase(std::string(ConstraintSet::variable));
         return;
@@ -342,7 +360,7 @@ void saveConstraints(ZorvaDocument& doc, ConstraintList constraints, std::int64_
     // decoded; it reads back as exactly these parts.
     StoredConstraintsCache::shared().remember(
         *text, std::make_shared<const StoredConstraints>(std::move(constraints), nextID, std::move(parameters),
-                                                         std::move(snapshot)));
+                                                         std::move(snapshot), std::move(index)));
     doc.setVariable(ConstraintSet::variable, std::move(*text));
 }
 

@@ -64,6 +64,9 @@ namespace {
 
 struct ComponentFacts {
     std::vector<double> jacobian;  // the component's blocks, in its layout
+    // For each value: its row, and the entity whose parameter it differentiates
+    // by (its place among the component's entities).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> rowAndEntity;
     bool ranked = false;
     std::int64_t rank = 0;
     std::vector<std::uint32_t> redundant;  // positions among the component's equations
@@ -135,14 +138,18 @@ struct SystemEquation {
 struct SystemComponent {
     std::vector<std::size_t> equations;  // ascending, so in set order
     std::vector<std::uint32_t> entities;  // ascending positions
+    std::size_t rows = 0;
+    bool settled = false;  // within the tolerance at the start
+
+    // The layout of its Jacobian and normal matrix, made for the components
+    // that move and, when their facts are not cached, for the others.
+    bool laidOut = false;
     std::vector<std::size_t> columns;     // global columns, ascending
     std::vector<std::uint32_t> localDeps;  // each equation's columns as local indices, in equation order
-    std::size_t rows = 0;
     std::size_t jacobianSize = 0;
     // The Jacobian entries of each local column: (row, value index), rows ascending.
     std::vector<std::size_t> columnStart;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> columnEntries;
-    bool settled = false;  // within the tolerance at the start
 
     // The pass in progress.
     std::vector<double> jacobian, r, trial, y, step, weights;
@@ -181,6 +188,7 @@ struct ComponentSystem::Impl {
     std::vector<SystemEquation> equations;
     std::vector<std::size_t> deps;
     std::vector<SystemComponent> components;
+    std::vector<std::uint32_t> entityOfColumn;  // the entity position of every unknown
     std::vector<std::size_t> equationOf;  // per active constraint: its equation, or npos
     std::uint64_t generation = 0;
 
@@ -278,10 +286,25 @@ void ComponentSystem::Impl::build(const std::vector<std::optional<double>>& targ
     for (std::uint32_t p = 0; p < slots.size(); ++p)
         if (auto it = componentOfRoot.find(unionRoot(parent, p)); it != componentOfRoot.end())
             components[it->second].entities.push_back(p);
-    for (SystemComponent& comp : components) layOut(comp);
+    entityOfColumn.assign(x0.size(), 0);
+    for (std::uint32_t p = 0; p < slots.size(); ++p)
+        std::fill_n(entityOfColumn.begin() + std::ptrdiff_t(slots[p].offset), slots[p].size, p);
+    for (SystemComponent& comp : components) {
+        double largest = 0;
+        for (std::size_t q : comp.equations) {
+            const SystemEquation& e = equations[q];
+            comp.rows += std::size_t(e.rows);
+            for (int row = 0; row < e.rows; ++row) largest = std::max(largest, std::fabs(e.r0[std::size_t(row)]));
+        }
+        comp.settled = largest <= tol;
+        if (!comp.settled) layOut(comp);
+    }
 }
 
 void ComponentSystem::Impl::layOut(SystemComponent& comp) {
+    if (comp.laidOut) return;
+    comp.laidOut = true;
+    comp.rows = 0;
     for (std::size_t q : comp.equations)
         comp.columns.insert(comp.columns.end(), deps.begin() + std::ptrdiff_t(equations[q].depsBegin),
                             deps.begin() + std::ptrdiff_t(equations[q].depsEnd));
@@ -326,19 +349,22 @@ void ComponentSystem::Impl::layOut(SystemComponent& comp) {
         const SystemEquation& e = equations[q];
         for (int row = 0; row < e.rows; ++row) comp.r[e.firstRow + std::size_t(row)] = e.r0[std::size_t(row)];
     }
-    comp.settled = largestResidual(comp.r) <= tol;
 }
 
+// Everything the component's Jacobian and rank depend on: its constraints
+// and targets, the shapes of its entities (references name them by their
+// place in the component) and their parameters.
 std::string ComponentSystem::Impl::key(const SystemComponent& comp, const std::vector<double>& x) const {
     std::string k;
-    k.reserve(comp.equations.size() * 96 + comp.columns.size() * 8);
+    k.reserve(comp.equations.size() * 96 + comp.entities.size() * 64);
     for (std::size_t q : comp.equations) {
         const SystemEquation& e = equations[q];
         const GeoConstraint& c = *(*active)[e.constraint];
         appendBytes(k, int(c.kind));
         appendBytes(k, std::uint32_t(c.refs.size()));
         for (std::size_t s = 0; s < kConstraintSlots && s < c.refs.size(); ++s) {
-            appendBytes(k, e.slots[s] ? e.entity[s] : std::uint32_t(-1));
+            const auto place = std::lower_bound(comp.entities.begin(), comp.entities.end(), e.entity[s]);
+            appendBytes(k, e.slots[s] ? std::uint32_t(place - comp.entities.begin()) : std::uint32_t(-1));
             appendBytes(k, c.refs[s].part);
         }
         appendOptional(k, c.value);
@@ -347,12 +373,12 @@ std::string ComponentSystem::Impl::key(const SystemComponent& comp, const std::v
         appendOptional(k, e.target);
     }
     for (std::uint32_t p : comp.entities) {
-        appendBytes(k, p);
-        appendBytes(k, int(slots[p].kind));
-        appendBytes(k, slots[p].vertexCount);
-        appendBytes(k, slots[p].closed);
+        const EntitySlot& slot = slots[p];
+        appendBytes(k, int(slot.kind));
+        appendBytes(k, slot.vertexCount);
+        appendBytes(k, slot.closed);
+        k.append(reinterpret_cast<const char*>(x.data() + slot.offset), slot.size * sizeof(double));
     }
-    for (std::size_t col : comp.columns) appendBytes(k, x[col]);
     return k;
 }
 
@@ -396,11 +422,22 @@ std::shared_ptr<const ComponentFacts> ComponentSystem::Impl::factsAt(SystemCompo
     const std::string k = key(comp, x);
     auto found = cache.find(k, generation);
     if (found && (found->ranked || !ranked)) return found;
+    layOut(comp);
     auto facts = std::make_shared<ComponentFacts>();
-    if (found)
+    if (found) {
         facts->jacobian = found->jacobian;
-    else
+        facts->rowAndEntity = found->rowAndEntity;
+    } else {
         jacobianOf(comp, x, facts->jacobian);
+        facts->rowAndEntity.resize(facts->jacobian.size());
+        for (std::size_t col = 0; col < comp.columns.size(); ++col) {
+            const std::uint32_t entity = entityOfColumn[comp.columns[col]];
+            const auto place = std::uint32_t(std::lower_bound(comp.entities.begin(), comp.entities.end(), entity) -
+                                             comp.entities.begin());
+            for (std::size_t t = comp.columnStart[col]; t < comp.columnStart[col + 1]; ++t)
+                facts->rowAndEntity[comp.columnEntries[t].second] = {comp.columnEntries[t].first, place};
+        }
+    }
     if (ranked) rankOf(comp, *facts);
     cache.store(k, facts, generation);
     return facts;
@@ -488,28 +525,44 @@ SolvePass ComponentSystem::iterate(const std::vector<double>& w, std::int64_t ma
 
     // Components already within the tolerance stay as they are; their
     // residuals count in every norm and test, their Jacobians in μ.
-    double settledLargest = 0;
+    double settledLargest = 0, settledSquares = 0;
     bool settledNonFinite = false;
     std::vector<SystemComponent*> moving;
     for (SystemComponent& comp : s.components) {
-        comp.r.assign(comp.rows, 0.0);
+        if (comp.settled) {
+            for (std::size_t q : comp.equations) {
+                const SystemEquation& e = s.equations[q];
+                for (int row = 0; row < e.rows; ++row) {
+                    const double v = e.r0[std::size_t(row)];
+                    settledSquares += v * v;
+                    settledNonFinite = settledNonFinite || !std::isfinite(v);
+                    settledLargest = std::max(settledLargest, std::fabs(v));
+                }
+            }
+            continue;
+        }
+        moving.push_back(&comp);
         for (std::size_t q : comp.equations) {
             const SystemEquation& e = s.equations[q];
             for (int row = 0; row < e.rows; ++row) comp.r[e.firstRow + std::size_t(row)] = e.r0[std::size_t(row)];
         }
-        if (!comp.settled) {
-            moving.push_back(&comp);
-            continue;
-        }
-        for (double v : comp.r) settledNonFinite = settledNonFinite || !std::isfinite(v);
-        settledLargest = std::max(settledLargest, largestResidual(comp.r));
     }
-    // Summed in the order of the equations, as the whole-system norm is.
+    // Summed in the order of the equations, as the whole-system norm is, so
+    // both take the same line-search decisions. Held components whose
+    // residuals are exactly zero add nothing, so only the moving equations
+    // are visited; otherwise the held ones are added up front (the
+    // whole-system pass nudges such components, so it cannot be matched bit
+    // for bit there anyway).
+    std::vector<std::size_t> movingEquations;
+    for (SystemComponent* comp : moving)
+        movingEquations.insert(movingEquations.end(), comp->equations.begin(), comp->equations.end());
+    std::sort(movingEquations.begin(), movingEquations.end());
     auto totalNorm = [&](bool trial) {
-        double sum = 0;
-        for (const SystemEquation& e : s.equations) {
+        double sum = settledSquares;
+        for (std::size_t q : movingEquations) {
+            const SystemEquation& e = s.equations[q];
             const SystemComponent& comp = s.components[e.component];
-            const std::vector<double>& r = trial && !comp.settled ? comp.trial : comp.r;
+            const std::vector<double>& r = trial ? comp.trial : comp.r;
             for (int row = 0; row < e.rows; ++row) {
                 const double v = r[e.firstRow + std::size_t(row)];
                 sum += v * v;
@@ -528,7 +581,8 @@ SolvePass ComponentSystem::iterate(const std::vector<double>& w, std::int64_t ma
             if (s.equationOf[i] == Impl::npos) continue;
             const SystemEquation& e = s.equations[s.equationOf[i]];
             const SystemComponent& comp = s.components[e.component];
-            for (int row = 0; row < e.rows; ++row) pass.r.push_back(comp.r[e.firstRow + std::size_t(row)]);
+            for (int row = 0; row < e.rows; ++row)
+                pass.r.push_back(comp.settled ? e.r0[std::size_t(row)] : comp.r[e.firstRow + std::size_t(row)]);
         }
         return pass;
     };
@@ -546,16 +600,15 @@ SolvePass ComponentSystem::iterate(const std::vector<double>& w, std::int64_t ma
         for (SystemComponent& comp : s.components) {
             if (!comp.settled) continue;
             if (!comp.startFacts) comp.startFacts = s.factsAt(comp, pass.x, false);
-            const std::vector<double>& j = comp.startFacts->jacobian;
+            const ComponentFacts& facts = *comp.startFacts;
             std::vector<double> diag(comp.rows, 0.0);
-            for (std::size_t col = 0; col < comp.columns.size(); ++col) {
-                const std::size_t k = comp.columns[col];
-                if (!free(k)) continue;
-                for (std::size_t t = comp.columnStart[col]; t < comp.columnStart[col + 1]; ++t) {
-                    const auto [row, at] = comp.columnEntries[t];
-                    diag[row] += j[at] * j[at] / w[k];
-                    settledJacobianNonFinite = settledJacobianNonFinite || !std::isfinite(j[at]);
-                }
+            for (std::size_t t = 0; t < facts.jacobian.size(); ++t) {
+                const auto [row, place] = facts.rowAndEntity[t];
+                const double weight = w[s.slots[comp.entities[place]].offset];
+                if (!std::isfinite(weight)) continue;
+                const double j = facts.jacobian[t];
+                diag[row] += j * j / weight;
+                settledJacobianNonFinite = settledJacobianNonFinite || !std::isfinite(j);
             }
             for (double d : diag) {
                 settledDiagonal = std::max(settledDiagonal, d);

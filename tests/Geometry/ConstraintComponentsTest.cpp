@@ -545,13 +545,17 @@ void expectSameSet(const ZorvaDocument& fastDoc, const ZorvaDocument& denseDoc, 
 }
 
 // After a full solve, one end of a constrained entity moves; the updater
-// solves again and lands where the dense solver lands from the same drawing.
-// Groups the edit does not touch and that meet their constraints stay where
-// they are, where the dense solver nudges them within its tolerance (so
-// they are compared more loosely). Moving an entity that no constraint names
-// solves nothing.
+// solves again and lands where the dense solver lands from the same drawing,
+// within 1e-9 wherever that solve converges regularly. The updater leaves the
+// groups the edit did not touch alone; the dense solver steps them too,
+// which moves nothing where they meet their constraints well. In degenerate
+// drawings it nudges them within its tolerance, and where a group crawls
+// towards a singular solution (or cannot be solved) the last bits of every
+// norm steer where it stops; there the two are held to the same unsatisfied
+// constraints and to 1e-4. Moving an entity that no constraint names solves
+// nothing.
 TEST(ConstraintComponents, UpdaterAfterAnEditAsTheDenseSolver) {
-    int edits = 0;
+    int edits = 0, regularEdits = 0;
     for (const CorpusDrawing& d : corpus()) {
         SCOPED_TRACE(d.name);
         ZorvaDocument settled = d.doc;
@@ -590,22 +594,26 @@ TEST(ConstraintComponents, UpdaterAfterAnEditAsTheDenseSolver) {
                 EXPECT_TRUE(fastDoc.sameContent(denseDoc)) << what;
                 continue;
             }
-            Constraints::solveReference(denseDoc, std::nullopt, 100);
+            const auto dense = Constraints::solveReference(denseDoc, std::nullopt, 100);
             ++edits;
             EXPECT_TRUE(changed) << what;
+            bool nudged = false;
             for (std::size_t k = 0; k < fastDoc.entities.size(); ++k) {
                 const auto fast = Constraints::params(fastDoc.entities[k].geometry).value_or(std::vector<double>{});
                 const auto dense = Constraints::params(denseDoc.entities[k].geometry).value_or(std::vector<double>{});
                 const auto before = Constraints::params(settled.entities[k].geometry);
-                const bool stayed = k != i && before && *before == fast;
-                for (std::size_t q = 0; q < fast.size(); ++q)
-                    EXPECT_PRED3(near, fast[q], dense[q], stayed ? 1e-6 : 1e-9)
-                        << what << ": entity " << fastDoc.entities[k].id << " parameter " << q;
+                if (k == i || !before || *before != fast) continue;
+                for (std::size_t q = 0; q < fast.size(); ++q) nudged = nudged || !near(fast[q], dense[q], 1e-12);
             }
-            expectSameSet(fastDoc, denseDoc, what, 1e-6);
+            const bool regular = !nudged && dense && dense->converged && dense->iterations < 20;
+            regularEdits += regular;
+            expectSameGeometry(fastDoc, denseDoc, regular ? 1e-9 : 1e-4, what);
+            expectSameSet(fastDoc, denseDoc, what, regular ? 1e-9 : 1e-4);
+            EXPECT_EQ(unsatisfied(fastDoc), unsatisfied(denseDoc)) << what;
         }
     }
     EXPECT_GT(edits, 30);
+    EXPECT_GT(regularEdits * 2, edits);
 }
 
 // A drawing solved over and over (the cache of component Jacobians in play)
