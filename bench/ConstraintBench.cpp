@@ -1,7 +1,7 @@
-// The constraint solver: the literal dense solve against the component
+// The constraint solver: the original dense solve against the component
 // solver on one chain of constrained lines, the component solver on longer
-// chains, and the document updater after an edit of one constrained group in
-// a drawing of 100,000 entities.
+// chains and on 5,000 constrained entities in 1,250 groups among 100,000
+// entities, and the document updater after an edit of one of those groups.
 
 #include "engine/Drafting/DocumentUpdaters.h"
 #include "engine/Geometry/GeometricConstraints.h"
@@ -63,6 +63,7 @@ void BM_SolveChain(benchmark::State& state) {
         ZorvaDocument doc = base;
         const auto report = Constraints::solve(doc, std::nullopt, 100);
         if (!report || !report->converged) throw std::logic_error("the chain does not solve");
+        state.counters["iterations"] = double(report->iterations);
     }
     for (auto _ : state) {
         ZorvaDocument doc = base;
@@ -72,9 +73,9 @@ void BM_SolveChain(benchmark::State& state) {
 BENCHMARK(BM_SolveChain)->Arg(200)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // 1,250 rectangles of four constrained lines (5,000 constrained entities),
-// every other one with its height fixed too, among 95,000 free lines and
-// circles; solved once, so every constraint holds.
-const ZorvaDocument& rectanglesDrawing() {
+// every other one with its height fixed too, drawn slightly out of shape
+// among 95,000 free lines and circles.
+const ZorvaDocument& unsolvedRectangles() {
     static const ZorvaDocument doc = [] {
         ZorvaDocument d;
         ConstraintSet set;
@@ -112,12 +113,31 @@ const ZorvaDocument& rectanglesDrawing() {
         d.entities = SharedList<Entity>(std::move(list));
         d.nextID = id;
         set.save(d);
+        return d;
+    }();
+    return doc;
+}
+
+// The rectangles solved once, so every constraint holds.
+const ZorvaDocument& rectanglesDrawing() {
+    static const ZorvaDocument doc = [] {
+        ZorvaDocument d = unsolvedRectangles();
         const auto report = Constraints::solve(d, std::nullopt, 100);
         if (!report || !report->converged) throw std::logic_error("the rectangles do not solve");
         return d;
     }();
     return doc;
 }
+
+// The whole drawing solved: 1,250 components of 16 unknowns each.
+void BM_SolveRectangles(benchmark::State& state) {
+    const ZorvaDocument& base = unsolvedRectangles();
+    for (auto _ : state) {
+        ZorvaDocument doc = base;
+        benchmark::DoNotOptimize(Constraints::solve(doc, std::nullopt, 100));
+    }
+}
+BENCHMARK(BM_SolveRectangles)->Unit(benchmark::kMillisecond);
 
 // One grip edit: the far corner of one rectangle moves, and the updater
 // pipeline (its constraint slot) brings that rectangle back into shape.

@@ -485,7 +485,7 @@ namespace {
 
 // Typed numbers: plain decimals and arithmetic over them, no names. Such a
 // text evaluates at any depth.
-bool isNumberText(std::string_view s) {
+bool isPlainNumberText(std::string_view s) {
     bool digit = false;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char ch = s[i];
@@ -505,7 +505,7 @@ bool isNumberText(std::string_view s) {
 
 // The value as an expression reads it back: shortest round-trip digits, a
 // ".0" on whole numbers, an exponent below 1e-4 and from 1e16 in magnitude.
-std::string numberText(double v) {
+std::string expressionNumberText(double v) {
     char buf[64];
     const double a = std::fabs(v);
     const bool scientific = a != 0 && (a < 1e-4 || a >= 1e16);
@@ -521,7 +521,7 @@ struct ConstraintExpressionEvaluator {
     std::map<std::pair<std::string, std::int64_t>, std::optional<double>> memo;
 
     std::optional<double> operator()(const std::string& text, std::int64_t depth) {
-        if (isNumberText(text))
+        if (isPlainNumberText(text))
             if (auto v = CommandHelpers::evaluate(text)) return v;
         if (depth > 15) return std::nullopt;
         const auto key = std::pair{text, depth};
@@ -548,7 +548,7 @@ struct ConstraintExpressionEvaluator {
                          [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
         std::string expanded = text;
         for (const auto& [name, value] : table)
-            expanded = replaceIdentifier(expanded, name, "(" + numberText(value) + ")");
+            expanded = replaceIdentifier(expanded, name, "(" + expressionNumberText(value) + ")");
         const auto result = CommandHelpers::evaluate(expanded);
         memo[key] = result;
         return result;
@@ -579,7 +579,7 @@ std::optional<double> displayValue(const GeoConstraint& c, const ConstraintSet& 
 
 namespace {
 
-std::optional<double> targetWith(const GeoConstraint& c, ConstraintExpressionEvaluator& eval) {
+std::optional<double> constraintTargetWith(const GeoConstraint& c, ConstraintExpressionEvaluator& eval) {
     if (!isDimensional(c.kind)) return c.value;
     if (c.expression)
         if (auto v = eval(*c.expression, 0)) return c.kind == ConstraintKind::angle ? rad(*v) : *v;
@@ -590,7 +590,7 @@ std::optional<double> targetWith(const GeoConstraint& c, ConstraintExpressionEva
 
 std::optional<double> target(const GeoConstraint& c, const ConstraintSet& set, const ZorvaDocument& doc) {
     ConstraintExpressionEvaluator eval{set, doc, {}};
-    return targetWith(c, eval);
+    return constraintTargetWith(c, eval);
 }
 
 std::vector<std::optional<double>> targetsOf(const std::vector<const GeoConstraint*>& list,
@@ -609,7 +609,7 @@ std::vector<std::optional<double>> targetsOf(const std::vector<const GeoConstrai
             continue;
         }
         if (!eval) eval.emplace(ConstraintExpressionEvaluator{set(), doc, {}});
-        out.push_back(targetWith(*c, *eval));
+        out.push_back(constraintTargetWith(*c, *eval));
     }
     return out;
 }

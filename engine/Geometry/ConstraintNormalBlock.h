@@ -8,7 +8,7 @@
 // configuration the matrix is nearly singular, and any other elimination
 // (a Cholesky factor, another row order) answers differently in the last
 // digits that such a system magnifies; the solution then drifts off the
-// written solver's. In the whole matrix the other blocks' rows hold exact
+// dense solver's. In the whole matrix the other blocks' rows hold exact
 // zeros in this block's columns, so they are never chosen as pivots and
 // never change this block's rows: eliminating the block alone, its rows in
 // their order and the regularisation threshold of the whole matrix, repeats

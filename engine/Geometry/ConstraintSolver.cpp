@@ -14,6 +14,12 @@
 // A solve that does not converge leaves the drawing's geometry as it was and
 // says so in its report; the stored snapshot is refreshed either way, so the
 // next edit is recognised against the geometry actually in the drawing.
+//
+// This file holds what every solve does before and after its passes
+// (loading, pruning, weights, targets, writing back, the snapshot, the
+// report) and the passes as first written, on dense matrices of the whole
+// system: `solveReference`, kept as the yardstick of tests and benchmarks.
+// `solve` runs the same passes component by component (ConstraintSystem.cpp).
 
 #include "engine/Geometry/GeometricConstraints.h"
 
@@ -292,7 +298,11 @@ std::optional<SolveSetup> prepareSolve(ZorvaDocument& doc, const std::optional<s
             return *s.expressionSet;
         },
         doc);
-    for (double v : s.unknowns.x) s.scale = std::max(s.scale, std::fabs(v));
+    // The scale of the drawing from its finite parameters: one infinite
+    // coordinate would make every tolerance infinite and report a solve
+    // that changed nothing as converged.
+    for (double v : s.unknowns.x)
+        if (std::isfinite(v)) s.scale = std::max(s.scale, std::fabs(v));
     s.tol = 1e-10 * s.scale;
     return s;
 }
@@ -300,7 +310,7 @@ std::optional<SolveSetup> prepareSolve(ZorvaDocument& doc, const std::optional<s
 // How the passes are run: the component solver, or the literal dense one.
 enum class SolveMethod { components, dense };
 
-// The written pass, kept literally: dense central-difference Jacobians of
+// The original pass, kept unchanged: dense central-difference Jacobians of
 // the whole system and the dense minimum-norm step.
 SolvePass densePass(const SolveSetup& s, const std::vector<double>& w, std::int64_t maxIterations) {
     const std::vector<double>& x0 = s.unknowns.x;

@@ -1,40 +1,46 @@
 // Solving the constraint system component by component, with sparse matrices.
 //
-// The written method (ConstraintSolver.cpp keeps it literally, as
+// The original method (ConstraintSolver.cpp keeps it unchanged, as
 // `solveReference`) forms the Jacobian of every residual by every unknown
 // and the m×m matrix J W⁻¹ Jᵀ densely; 200 chained lines cost seconds. But a
 // constraint reads only the few parameters of the entities it names, so:
 //
 // - Entities joined by constraints form connected components (union-find
 //   over the entities each constraint reads). The matrices are
-//   block-diagonal by component: each block is formed and factored alone.
+//   block-diagonal by component: each block is formed and solved alone.
 // - A constraint's Jacobian is taken by central differences over the
 //   parameters it reads only, with the very steps of `jacobian`, so every
 //   entry equals the whole-system one bit for bit (a column the constraint
 //   does not read is exactly zero there). Analytic derivatives would differ
-//   from those in the ninth digit, and in an under-constrained drawing that
-//   difference moves the solution sideways by as much.
-// - J W⁻¹ Jᵀ + μI is symmetric positive definite: an LDLᵀ in envelope
-//   storage after a reverse Cuthill–McKee ordering (EnvelopeLDL) solves it
-//   in time proportional to the chain, not its cube.
+//   from those in the ninth digit, and in an under-constrained or degenerate
+//   drawing such a difference moves the solution sideways by more than that.
+// - Each block of J W⁻¹ Jᵀ + μI is summed in the same order and eliminated
+//   with the same pivots as `solveLinear` treats the dense matrix
+//   (NormalBlock), on sparse rows: the steps are the dense ones bit for
+//   bit, in time proportional to the chain rather than its cube.
 // - The components advance in lockstep: one damping λ, one line search on
-//   the norm of all residuals, one stopping test, μ from the largest
-//   diagonal entry of all blocks, as the whole-system pass does, so the
-//   iterates are the same up to rounding. A component that already meets
-//   the tolerance when the pass starts is left where it is: after an edit
-//   only the components it touched are solved again.
+//   the norm of all residuals (summed in equation order), one stopping test,
+//   μ from the largest diagonal entry of all blocks, as the whole-system
+//   pass does. A solve of a drawing whose components all start outside the
+//   tolerance therefore ends exactly where the dense solver ends.
+// - A component that already meets the tolerance when the pass starts is
+//   left where it is: after an edit only the components it touched are
+//   solved again. (The dense solver steps those too; where they meet their
+//   constraints exactly or well that moves nothing, and in degenerate ones it
+//   nudges them within the tolerance.)
 // - Rank analysis runs per component with forward elimination on sparse
-//   rows. It keeps the pivot columns and the reduced rows of the written
+//   rows. It keeps the pivot columns and the reduced rows of the dense
 //   analysis (the same vectors; only the order of the arithmetic differs),
 //   without the back-substitution that fills the basis of a chain densely.
 //
 // The Jacobian and rank of a component are cached by its content (its
-// constraints, targets, entity shapes and the values of its unknowns), so a
-// drawing of thousands of untouched components pays for them once.
+// constraints, targets, entity shapes and parameters), so a drawing of
+// thousands of untouched components pays for them once.
 //
 // Example: three rectangles, each four lines held by coincident, horizontal
-// and vertical constraints, are three components; dragging a corner of one
-// re-solves twelve residual rows, and the other two keep their cached rows.
+// and vertical constraints, are three components; after a grip moves a
+// corner of one, twelve residual rows are solved again and the other two
+// rectangles only lend their cached diagonal to μ.
 
 #include "engine/Geometry/ConstraintSystem.h"
 
@@ -158,7 +164,7 @@ struct SystemComponent {
     std::shared_ptr<const ComponentFacts> startFacts;
 };
 
-std::size_t unionRoot(std::vector<std::uint32_t>& parent, std::size_t i) {
+std::size_t componentRoot(std::vector<std::uint32_t>& parent, std::size_t i) {
     while (parent[i] != i) {
         parent[i] = parent[parent[i]];
         i = parent[i];
@@ -167,15 +173,15 @@ std::size_t unionRoot(std::vector<std::uint32_t>& parent, std::size_t i) {
 }
 
 template <class T>
-void appendBytes(std::string& key, const T& value) {
+void appendKeyBytes(std::string& key, const T& value) {
     char bytes[sizeof(T)];
     std::memcpy(bytes, &value, sizeof(T));
     key.append(bytes, sizeof(T));
 }
 
-void appendOptional(std::string& key, const std::optional<double>& v) {
+void appendKeyOptional(std::string& key, const std::optional<double>& v) {
     key.push_back(v ? '\1' : '\0');
-    if (v) appendBytes(key, *v);
+    if (v) appendKeyBytes(key, *v);
 }
 
 }  // namespace
@@ -266,7 +272,7 @@ void ComponentSystem::Impl::build(const std::vector<std::optional<double>>& targ
         if (present == 0) e.component = npos;
         for (std::size_t k = 0; k < kConstraintSlots; ++k)
             if (e.slots[k] && present > 0) {
-                const std::size_t a = unionRoot(parent, e.component), b = unionRoot(parent, e.entity[k]);
+                const std::size_t a = componentRoot(parent, e.component), b = componentRoot(parent, e.entity[k]);
                 if (a != b) parent[std::max(a, b)] = std::uint32_t(std::min(a, b));
             }
         equationOf[i] = equations.size();
@@ -277,14 +283,14 @@ void ComponentSystem::Impl::build(const std::vector<std::optional<double>>& targ
     std::unordered_map<std::size_t, std::size_t> componentOfRoot;
     for (std::size_t q = 0; q < equations.size(); ++q) {
         SystemEquation& e = equations[q];
-        const std::size_t root = e.component == npos ? npos - q : unionRoot(parent, e.component);
+        const std::size_t root = e.component == npos ? npos - q : componentRoot(parent, e.component);
         auto [it, inserted] = componentOfRoot.try_emplace(root, components.size());
         if (inserted) components.emplace_back();
         e.component = it->second;
         components[it->second].equations.push_back(q);
     }
     for (std::uint32_t p = 0; p < slots.size(); ++p)
-        if (auto it = componentOfRoot.find(unionRoot(parent, p)); it != componentOfRoot.end())
+        if (auto it = componentOfRoot.find(componentRoot(parent, p)); it != componentOfRoot.end())
             components[it->second].entities.push_back(p);
     entityOfColumn.assign(x0.size(), 0);
     for (std::uint32_t p = 0; p < slots.size(); ++p)
@@ -360,23 +366,23 @@ std::string ComponentSystem::Impl::key(const SystemComponent& comp, const std::v
     for (std::size_t q : comp.equations) {
         const SystemEquation& e = equations[q];
         const GeoConstraint& c = *(*active)[e.constraint];
-        appendBytes(k, int(c.kind));
-        appendBytes(k, std::uint32_t(c.refs.size()));
+        appendKeyBytes(k, int(c.kind));
+        appendKeyBytes(k, std::uint32_t(c.refs.size()));
         for (std::size_t s = 0; s < kConstraintSlots && s < c.refs.size(); ++s) {
             const auto place = std::lower_bound(comp.entities.begin(), comp.entities.end(), e.entity[s]);
-            appendBytes(k, e.slots[s] ? std::uint32_t(place - comp.entities.begin()) : std::uint32_t(-1));
-            appendBytes(k, c.refs[s].part);
+            appendKeyBytes(k, e.slots[s] ? std::uint32_t(place - comp.entities.begin()) : std::uint32_t(-1));
+            appendKeyBytes(k, c.refs[s].part);
         }
-        appendOptional(k, c.value);
-        appendOptional(k, c.anchor ? std::optional<double>(c.anchor->x) : std::nullopt);
-        appendOptional(k, c.anchor ? std::optional<double>(c.anchor->y) : std::nullopt);
-        appendOptional(k, e.target);
+        appendKeyOptional(k, c.value);
+        appendKeyOptional(k, c.anchor ? std::optional<double>(c.anchor->x) : std::nullopt);
+        appendKeyOptional(k, c.anchor ? std::optional<double>(c.anchor->y) : std::nullopt);
+        appendKeyOptional(k, e.target);
     }
     for (std::uint32_t p : comp.entities) {
         const EntitySlot& slot = slots[p];
-        appendBytes(k, int(slot.kind));
-        appendBytes(k, slot.vertexCount);
-        appendBytes(k, slot.closed);
+        appendKeyBytes(k, int(slot.kind));
+        appendKeyBytes(k, slot.vertexCount);
+        appendKeyBytes(k, slot.closed);
         k.append(reinterpret_cast<const char*>(x.data() + slot.offset), slot.size * sizeof(double));
     }
     return k;

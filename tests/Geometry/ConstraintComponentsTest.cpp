@@ -5,6 +5,8 @@
 
 #include "engine/Geometry/GeometricConstraints.h"
 
+#include "engine/Geometry/ConstraintNormalBlock.h"
+#include "engine/Geometry/Constraints.h"
 #include "engine/Model/Document.h"
 
 #include <gtest/gtest.h>
@@ -343,6 +345,14 @@ std::vector<CorpusDrawing> handMadeDrawings() {
         const auto c = d.add(LineGeom{{10, 0}, {14, 1}});
         d.constrain(K::horizontal, {{c, 0}});
     });
+    make("an infinite radius", [](CorpusDrawing& d) {
+        const auto a = d.add(CircleGeom{{0, 0}, std::numeric_limits<double>::infinity()});
+        const auto b = d.add(CircleGeom{{3, 1}, 2});
+        d.constrain(K::equal, {{a, 0}, {b, 0}});
+        d.constrain(K::concentric, {{a, 0}, {b, 0}});
+        const auto c = d.add(LineGeom{{10, 0}, {14, 1}});
+        d.constrain(K::horizontal, {{c, 0}});
+    });
     make("huge and tiny coordinates", [](CorpusDrawing& d) {
         const auto a = d.add(LineGeom{{1e6, 0}, {1e6 + 1e-3, 2e-3}});
         const auto b = d.add(LineGeom{{0, 0}, {1, 0}});
@@ -412,7 +422,7 @@ std::vector<std::int64_t> unsatisfied(const ZorvaDocument& doc) {
     return out;
 }
 
-bool near(double a, double b, double tol) { return (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) <= tol; }
+bool near(double a, double b, double tol) { return a == b || (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) <= tol; }
 
 // Every parameter of every entity of the two drawings within `tol`.
 void expectSameGeometry(const ZorvaDocument& a, const ZorvaDocument& b, double tol, const std::string& what) {
@@ -630,6 +640,69 @@ TEST(ConstraintComponents, CachedComponentsFollowTheirContent) {
         ZorvaDocument solved = d.doc;
         Constraints::solve(solved, std::nullopt, 100);
         d.doc = solved;
+    }
+}
+
+// One block of the normal matrix solved sparsely gives bit for bit what the
+// dense elimination gives for the same matrix: well conditioned, with a held
+// column, with dependent rows that need the regularisation, and with rows
+// that share nothing.
+TEST(ConstraintNormalBlock, SolvesAsTheDenseElimination) {
+    struct Case {
+        std::string name;
+        std::vector<std::vector<double>> j;  // rows × columns, zeros left out of the pattern
+        std::vector<double> weights;
+        double mu;
+    };
+    CorpusRandom rng(7);
+    std::vector<std::vector<double>> banded(9, std::vector<double>(12, 0.0));
+    for (std::size_t r = 0; r < 9; ++r)
+        for (std::size_t c = r; c < r + 4 && c < 12; ++c) banded[r][c] = rng.uniform(-2, 2);
+    auto dependent = banded;
+    dependent[4] = dependent[2];
+    dependent[7] = dependent[5];
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"banded", banded, std::vector<double>(12, 1.0), 1e-9},
+        {"held column and heavy ones", banded, {1, inf, 1, 1e8, 1e8, 1, 1, 1, inf, 1, 1, 1}, 1e-12},
+        {"dependent rows", dependent, std::vector<double>(12, 1.0), 0},
+        {"rows sharing nothing", {{1, 0, 0}, {0, 2, 0}, {0, 0, 0}}, {1, 1, 1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t rows = c.j.size(), cols = c.weights.size();
+        std::vector<double> values;
+        std::vector<std::size_t> columnStart{0};
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> columnEntries;
+        for (std::size_t col = 0; col < cols; ++col) {
+            for (std::size_t r = 0; r < rows; ++r)
+                if (c.j[r][col] != 0) {
+                    columnEntries.push_back({std::uint32_t(r), std::uint32_t(values.size())});
+                    values.push_back(c.j[r][col]);
+                }
+            columnStart.push_back(columnEntries.size());
+        }
+        Constraints::NormalBlock block;
+        block.analyse(rows, columnStart, columnEntries);
+        ASSERT_TRUE(block.form(values, c.weights));
+
+        std::vector<std::vector<double>> a(rows, std::vector<double>(rows, 0.0));
+        for (std::size_t i = 0; i < rows; ++i)
+            for (std::size_t l = 0; l < rows; ++l)
+                for (std::size_t k = 0; k < cols; ++k)
+                    if (std::isfinite(c.weights[k])) a[i][l] += c.j[i][k] * c.j[l][k] / c.weights[k];
+        for (std::size_t i = 0; i < rows; ++i) a[i][i] += c.mu;
+        std::vector<double> b(rows);
+        for (double& v : b) v = rng.uniform(-1, 1);
+        double scale = 0;
+        for (const auto& row : a)
+            for (double v : row) scale = std::max(scale, std::fabs(v));
+        EXPECT_EQ(block.largestMagnitude(c.mu), scale);
+        const auto dense = Constraints::solveLinear(a, b);
+        std::vector<double> sparse = b;
+        ASSERT_TRUE(dense);
+        ASSERT_TRUE(block.solve(c.mu, scale <= 1e-30 ? 1e-43 : 1e-13 * scale, sparse));
+        EXPECT_EQ(sparse, *dense);
     }
 }
 
