@@ -5,34 +5,34 @@
 
 namespace zorva::Constraints {
 
-namespace {
-
-double* normalBlockEntry(std::vector<std::pair<std::uint32_t, double>>& row, std::uint32_t col) {
-    auto it = std::lower_bound(row.begin(), row.end(), col, [](const auto& e, std::uint32_t c) { return e.first < c; });
-    return it != row.end() && it->first == col ? &it->second : nullptr;
-}
-
-}  // namespace
-
 void NormalBlock::analyse(std::size_t rows, const std::vector<std::size_t>& columnStart,
                           const std::vector<std::pair<std::uint32_t, std::uint32_t>>& columnEntries) {
     rows_ = rows;
-    std::vector<std::vector<std::uint32_t>> pattern(rows);
-    for (std::uint32_t r = 0; r < rows; ++r) pattern[r].push_back(r);
     const std::size_t jacobianColumns = columnStart.empty() ? 0 : columnStart.size() - 1;
+    // Rows sharing a Jacobian column share an entry: first every such pair
+    // (and the diagonal) into each row's slice, then each slice sorted and
+    // made unique in place.
+    std::vector<std::size_t> slice(rows + 1, 0);
+    for (std::size_t r = 0; r < rows; ++r) slice[r + 1] = 1;
+    for (std::size_t c = 0; c < jacobianColumns; ++c) {
+        const std::size_t d = columnStart[c + 1] - columnStart[c];
+        for (std::size_t t = columnStart[c]; t < columnStart[c + 1]; ++t) slice[columnEntries[t].first + 1] += d - 1;
+    }
+    for (std::size_t r = 0; r < rows; ++r) slice[r + 1] += slice[r];
+    std::vector<std::uint32_t> all(slice[rows]);
+    std::vector<std::size_t> fill(slice.begin(), slice.end() - 1);
+    for (std::uint32_t r = 0; r < rows; ++r) all[fill[r]++] = r;
     for (std::size_t c = 0; c < jacobianColumns; ++c)
         for (std::size_t t = columnStart[c]; t < columnStart[c + 1]; ++t)
-            for (std::size_t u = columnStart[c]; u < t; ++u) {
-                pattern[columnEntries[t].first].push_back(columnEntries[u].first);
-                pattern[columnEntries[u].first].push_back(columnEntries[t].first);
-            }
+            for (std::size_t u = columnStart[c]; u < columnStart[c + 1]; ++u)
+                if (u != t) all[fill[columnEntries[t].first]++] = columnEntries[u].first;
     rowStart_.assign(rows + 1, 0);
     columns_.clear();
-    for (std::uint32_t r = 0; r < rows; ++r) {
-        auto& p = pattern[r];
-        std::sort(p.begin(), p.end());
-        p.erase(std::unique(p.begin(), p.end()), p.end());
-        columns_.insert(columns_.end(), p.begin(), p.end());
+    columns_.reserve(all.size());
+    for (std::size_t r = 0; r < rows; ++r) {
+        const auto begin = all.begin() + std::ptrdiff_t(slice[r]), end = all.begin() + std::ptrdiff_t(slice[r + 1]);
+        std::sort(begin, end);
+        columns_.insert(columns_.end(), begin, std::unique(begin, end));
         rowStart_[r + 1] = columns_.size();
     }
     values_.assign(columns_.size(), 0.0);
@@ -46,6 +46,12 @@ void NormalBlock::analyse(std::size_t rows, const std::vector<std::size_t>& colu
 
     contributionStart_.assign(jacobianColumns + 1, 0);
     contributions_.clear();
+    std::size_t pairs = 0;
+    for (std::size_t c = 0; c < jacobianColumns; ++c) {
+        const std::size_t d = columnStart[c + 1] - columnStart[c];
+        pairs += d * (d + 1) / 2;
+    }
+    contributions_.reserve(pairs);
     for (std::size_t c = 0; c < jacobianColumns; ++c) {
         for (std::size_t t = columnStart[c]; t < columnStart[c + 1]; ++t)
             for (std::size_t u = columnStart[c]; u <= t; ++u) {
@@ -84,10 +90,14 @@ double NormalBlock::largestMagnitude(double mu) const {
 bool NormalBlock::solve(double mu, double threshold, std::vector<double>& b) const {
     const std::size_t n = rows_;
     // Working rows by identity; rows change places only through exchanges.
+    // A row's entries before head[r] lie left of every column still to be
+    // eliminated and are never read again.
     std::vector<SparseRow>& rows = work_;
     std::vector<std::vector<std::uint32_t>>& rowsOfColumn = rowsOfColumn_;
+    std::vector<std::uint32_t>& head = head_;
     rows.resize(n);
     rowsOfColumn.resize(n);
+    head.assign(n, 0);
     for (std::uint32_t r = 0; r < n; ++r) {
         rows[r].clear();
         rowsOfColumn[r].clear();
@@ -97,54 +107,61 @@ bool NormalBlock::solve(double mu, double threshold, std::vector<double>& b) con
             rows[r].push_back({columns_[k], values_[k]});
             rowsOfColumn[columns_[k]].push_back(r);
         }
-        *normalBlockEntry(rows[r], r) += mu;
+        rows[r][diagonal_[r] - rowStart_[r]].second += mu;
     }
     std::vector<std::uint32_t>& rowAt = rowAt_;
     std::vector<std::uint32_t>& placeOf = placeOf_;
     rowAt.resize(n);
     placeOf.resize(n);
     for (std::uint32_t i = 0; i < n; ++i) rowAt[i] = placeOf[i] = i;
+    // The entry of row r in column j, once everything left of j is skipped.
+    auto entryAt = [&](std::uint32_t r, std::uint32_t j) -> double* {
+        SparseRow& row = rows[r];
+        std::uint32_t& h = head[r];
+        while (h < row.size() && row[h].first < j) ++h;
+        return h < row.size() && row[h].first == j ? &row[h].second : nullptr;
+    };
 
     SparseRow& merged = merged_;
     for (std::uint32_t j = 0; j < n; ++j) {
         // The pivot: the largest |entry| of column j from place j down, the
         // first place on equal magnitudes.
-        const double* own = normalBlockEntry(rows[rowAt[j]], j);
+        const double* own = entryAt(rowAt[j], j);
         double best = own ? *own : 0.0;
         std::uint32_t bestPlace = j;
         for (std::uint32_t r : rowsOfColumn[j]) {
             const std::uint32_t place = placeOf[r];
             if (place <= j) continue;
-            const double v = *normalBlockEntry(rows[r], j);
+            const double v = *entryAt(r, j);
             if (std::fabs(v) > std::fabs(best) || (std::fabs(v) == std::fabs(best) && place < bestPlace))
                 best = v, bestPlace = place;
         }
         if (std::fabs(best) < threshold) {
             // Regularised: this unknown takes its share of a cleared right-hand side.
-            SparseRow& row = rows[rowAt[j]];
-            if (double* e = normalBlockEntry(row, j))
+            const std::uint32_t r = rowAt[j];
+            if (double* e = entryAt(r, j))
                 *e = threshold;
             else
-                row.insert(std::partition_point(row.begin(), row.end(), [&](const auto& e) { return e.first < j; }),
-                           {j, threshold});
-            b[rowAt[j]] = 0;
+                rows[r].insert(rows[r].begin() + std::ptrdiff_t(head[r]), {j, threshold});
+            b[r] = 0;
             continue;
         }
         std::swap(rowAt[j], rowAt[bestPlace]);
         placeOf[rowAt[j]] = j;
         placeOf[rowAt[bestPlace]] = bestPlace;
         const std::uint32_t pivotRow = rowAt[j];
+        entryAt(pivotRow, j);
         const SparseRow& pivot = rows[pivotRow];
-        const auto pivotTail = std::partition_point(pivot.begin(), pivot.end(), [&](const auto& e) { return e.first <= j; });
+        const auto pivotTail = pivot.begin() + std::ptrdiff_t(head[pivotRow]) + 1;  // after its entry in column j
         for (std::uint32_t r : rowsOfColumn[j]) {
             if (placeOf[r] <= j) continue;
-            SparseRow& row = rows[r];
-            const double f = *normalBlockEntry(row, j) / best;
+            const double f = *entryAt(r, j) / best;
             if (f == 0) continue;
-            // row[c] -= f·pivot[c] for the columns after j (column j itself
-            // is never read again), new entries joining the row.
+            // row[c] -= f·pivot[c] for the columns after j, new entries
+            // joining the row; its entry in column j is never read again.
+            SparseRow& row = rows[r];
             merged.clear();
-            auto a = row.begin();
+            auto a = row.begin() + std::ptrdiff_t(head[r]) + 1;
             for (auto p = pivotTail; p != pivot.end(); ++p) {
                 while (a != row.end() && a->first < p->first) merged.push_back(*a++);
                 if (a != row.end() && a->first == p->first) {
@@ -157,6 +174,7 @@ bool NormalBlock::solve(double mu, double threshold, std::vector<double>& b) con
             }
             merged.insert(merged.end(), a, row.end());
             row.swap(merged);
+            head[r] = 0;
             b[r] -= f * b[pivotRow];
         }
     }
@@ -164,11 +182,12 @@ bool NormalBlock::solve(double mu, double threshold, std::vector<double>& b) con
     std::vector<double>& x = x_;
     x.assign(n, 0.0);
     for (std::size_t i = n; i-- > 0;) {
-        SparseRow& row = rows[rowAt[i]];
-        double sum = b[rowAt[i]];
-        for (const auto& [c, v] : row)
-            if (c > i) sum -= v * x[c];
-        x[i] = sum / *normalBlockEntry(row, std::uint32_t(i));
+        const std::uint32_t r = rowAt[i];
+        double sum = b[r];
+        const double* diagonal = entryAt(r, std::uint32_t(i));
+        for (auto e = rows[r].begin() + std::ptrdiff_t(head[r]); e != rows[r].end(); ++e)
+            if (e->first > i) sum -= e->second * x[e->first];
+        x[i] = sum / *diagonal;
         if (!std::isfinite(x[i])) return false;
     }
     b.assign(x.begin(), x.end());

@@ -61,7 +61,7 @@ private:
     using SparseRow = std::vector<std::pair<std::uint32_t, double>>;
     mutable std::vector<SparseRow> work_;
     mutable std::vector<std::vector<std::uint32_t>> rowsOfColumn_;
-    mutable std::vector<std::uint32_t> rowAt_, placeOf_;
+    mutable std::vector<std::uint32_t> rowAt_, placeOf_, head_;
     mutable SparseRow merged_;
     mutable std::vector<double> x_;
 };

@@ -11,6 +11,8 @@
 
 #include <boost/json/value.hpp>
 
+#include <charconv>
+
 
 #include <algorithm>
 #include <cmath>
@@ -240,13 +242,16 @@ std::optional<std::string> encodeConstraints(const Constraints::ConstraintList& 
         pieces.parametersText = storedJson(params);
     }
     pieces.parameters = parameters;
+    // Both maps are in key order: walk them side by side.
     std::map<std::string, std::pair<std::vector<double>, std::string>> members;
     std::size_t snapshotSize = 2;
+    auto old = pieces.snapshot.begin();
     for (const auto& [k, values] : snapshot) {
-        auto old = pieces.snapshot.find(k);
+        while (old != pieces.snapshot.end() && old->first < k) ++old;
         auto at = members.end();
-        if (old != pieces.snapshot.end() && old->second.first == values) {
-            at = members.insert(members.end(), pieces.snapshot.extract(old));
+        if (old != pieces.snapshot.end() && old->first == k && old->second.first == values) {
+            auto node = pieces.snapshot.extract(old++);
+            at = members.insert(members.end(), std::move(node));
         } else {
             bj::array a;
             for (double v : values) a.push_back(v);
@@ -304,10 +309,16 @@ StoredConstraints::StoredConstraints(ConstraintList list, std::int64_t next, Par
       parameters(std::move(params)),
       snapshot(std::move(snap)),
       index(given ? std::move(given) : std::make_shared<const ConstraintIndex>(*constraints)) {
-    snapshotOfReferenced.reserve(index->referenced.size());
-    for (std::int64_t id : index->referenced) {
-        auto it = snapshot.find(std::to_string(id));
-        snapshotOfReferenced.push_back(it == snapshot.end() ? nullptr : &it->second);
+    // Entries keyed by exactly an id's decimal text, placed by that id.
+    snapshotOfReferenced.assign(index->referenced.size(), nullptr);
+    for (const auto& [key, values] : snapshot) {
+        std::int64_t id = 0;
+        const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), id);
+        if (ec != std::errc{} || end != key.data() + key.size()) continue;
+        const auto& ids = index->referenced;
+        const auto it = std::lower_bound(ids.begin(), ids.end(), id);
+        if (it == ids.end() || *it != id || std::to_string(id) != key) continue;
+        snapshotOfReferenced[std::size_t(it - ids.begin())] = &values;
     }
 }
 

@@ -73,6 +73,9 @@ struct ComponentFacts {
     // For each value: its row, and the entity whose parameter it differentiates
     // by (its place among the component's entities).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> rowAndEntity;
+    // The largest diagonal entry of J Jᵀ (every weight 1), and whether every value is finite.
+    double unitDiagonal = 0;
+    bool finite = true;
     bool ranked = false;
     std::int64_t rank = 0;
     std::vector<std::uint32_t> redundant;  // positions among the component's equations
@@ -264,9 +267,6 @@ void ComponentSystem::Impl::build(const std::vector<std::optional<double>>& targ
         if (!residualsAt(c, x0.data(), e.slots, e.target, r)) continue;
         e.rows = r.count;
         e.r0 = r.v;
-        e.depsBegin = deps.size();
-        dependentColumns(c, e.slots, deps);
-        e.depsEnd = deps.size();
         // A constraint reads at least one entity; the guard keeps one that
         // did not from joining anything.
         if (present == 0) e.component = npos;
@@ -311,6 +311,12 @@ void ComponentSystem::Impl::layOut(SystemComponent& comp) {
     if (comp.laidOut) return;
     comp.laidOut = true;
     comp.rows = 0;
+    for (std::size_t q : comp.equations) {
+        SystemEquation& e = equations[q];
+        e.depsBegin = deps.size();
+        dependentColumns(*(*active)[e.constraint], e.slots, deps);
+        e.depsEnd = deps.size();
+    }
     for (std::size_t q : comp.equations)
         comp.columns.insert(comp.columns.end(), deps.begin() + std::ptrdiff_t(equations[q].depsBegin),
                             deps.begin() + std::ptrdiff_t(equations[q].depsEnd));
@@ -443,6 +449,18 @@ std::shared_ptr<const ComponentFacts> ComponentSystem::Impl::factsAt(SystemCompo
             for (std::size_t t = comp.columnStart[col]; t < comp.columnStart[col + 1]; ++t)
                 facts->rowAndEntity[comp.columnEntries[t].second] = {comp.columnEntries[t].first, place};
         }
+    }
+    if (!found) {
+        std::vector<double> diag(comp.rows, 0.0);
+        for (std::size_t t = 0; t < facts->jacobian.size(); ++t) {
+            const double j = facts->jacobian[t];
+            diag[facts->rowAndEntity[t].first] += j * j;
+            facts->finite = facts->finite && std::isfinite(j);
+        }
+        for (double d : diag) facts->unitDiagonal = std::max(facts->unitDiagonal, d);
+    } else {
+        facts->unitDiagonal = found->unitDiagonal;
+        facts->finite = found->finite;
     }
     if (ranked) rankOf(comp, *facts);
     cache.store(k, facts, generation);
@@ -607,6 +625,15 @@ SolvePass ComponentSystem::iterate(const std::vector<double>& w, std::int64_t ma
             if (!comp.settled) continue;
             if (!comp.startFacts) comp.startFacts = s.factsAt(comp, pass.x, false);
             const ComponentFacts& facts = *comp.startFacts;
+            // Mostly every weight is 1: then the diagonal is known.
+            const bool unit = std::all_of(comp.entities.begin(), comp.entities.end(),
+                                          [&](std::uint32_t p) { return s.slots[p].size == 0 || w[s.slots[p].offset] == 1.0; });
+            if (unit) {
+                settledDiagonal = std::max(settledDiagonal, facts.unitDiagonal);
+                settledJacobianNonFinite = settledJacobianNonFinite || !facts.finite ||
+                                           !std::isfinite(facts.unitDiagonal);
+                continue;
+            }
             std::vector<double> diag(comp.rows, 0.0);
             for (std::size_t t = 0; t < facts.jacobian.size(); ++t) {
                 const auto [row, place] = facts.rowAndEntity[t];
