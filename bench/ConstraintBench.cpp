@@ -91,7 +91,8 @@ const ZorvaDocument& unsolvedRectangles() {
                 e.geometry = LineGeom{corners[k], corners[(k + 1) % 4]};
                 list.push_back(e);
             }
-            for (int k = 0; k < 4; ++k) addConstraint(set, ConstraintKind::coincident, {{first + k, 1}, {first + (k + 1) % 4, 0}});
+            for (int k = 0; k < 4; ++k)
+                addConstraint(set, ConstraintKind::coincident, {{first + k, 1}, {first + (k + 1) % 4, 0}});
             addConstraint(set, ConstraintKind::horizontal, {{first, 0}});
             addConstraint(set, ConstraintKind::vertical, {{first + 1, 0}});
             addConstraint(set, ConstraintKind::horizontal, {{first + 2, 0}});

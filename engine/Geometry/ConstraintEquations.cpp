@@ -152,7 +152,8 @@ Geometry movePart(const Geometry& g, std::int64_t part, Vec2 to) {
 }
 
 std::optional<Shape> shapeOf(const Geometry& g) {
-    if (const auto* poly = g.as<PolylineGeom>()) return Shape{PolylineShape{std::int64_t(poly->vertices.size()), poly->closed}};
+    if (const auto* poly = g.as<PolylineGeom>())
+        return Shape{PolylineShape{std::int64_t(poly->vertices.size()), poly->closed}};
     if (g.as<Vec2>()) return Shape{PointShape{}};
     if (g.as<LineGeom>()) return Shape{LineShape{}};
     if (g.as<CircleGeom>()) return Shape{CircleShape{}};
@@ -361,7 +362,8 @@ bool residualsAt(const GeoConstraint& c, const double* x, const ConstraintSlots&
     case K::tangent: {
         if (n < 2) return false;
         if (auto s0 = S(0); s0)
-            if (auto c1 = C(1); c1) return give(std::fabs(constraintUnitDir(*s0).cross(c1->center - s0->a)) - c1->radius);
+            if (auto c1 = C(1); c1)
+                return give(std::fabs(constraintUnitDir(*s0).cross(c1->center - s0->a)) - c1->radius);
         const auto c0 = C(0), c1 = C(1);
         if (!c0 || !c1) return false;
         const double d = c0->center.distance(c1->center);

@@ -75,8 +75,8 @@ bool residualsAt(const GeoConstraint& c, const double* x, const ConstraintSlots&
 // polyline only the vertex a reference names and the one after it.
 void dependentColumns(const GeoConstraint& c, const ConstraintSlots& slots, std::vector<std::size_t>& out);
 
-// Central differences for one unknown, exactly as `Constraints::jacobian`
-// takes them: the step and the two evaluations.
+// The step of the central differences for an unknown of this value (the
+// Jacobian of the dense solver and of the component solver alike).
 inline double differenceStep(double value) { return std::fabs(value) >= 1 ? 1e-7 * std::fabs(value) : 1e-7; }
 
 }  // namespace zorva::Constraints

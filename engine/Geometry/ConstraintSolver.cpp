@@ -41,7 +41,7 @@ std::vector<std::vector<double>> jacobian(const ResidualFunction& f, const std::
     std::vector<std::vector<double>> j(m, std::vector<double>(n, 0.0));
     std::vector<double> xp = x;
     for (std::size_t i = 0; i < n; ++i) {
-        const double h = std::fabs(x[i]) >= 1 ? 1e-7 * std::fabs(x[i]) : 1e-7;
+        const double h = differenceStep(x[i]);
         xp[i] = x[i] + h;
         const auto plus = f(xp);
         xp[i] = x[i] - h;

@@ -157,7 +157,8 @@ public:
         std::lock_guard lock(mutex_);
         for (std::size_t i = 0; i < recent_.size(); ++i)
             if (*recent_[i].first == text) {
-                std::rotate(recent_.begin(), recent_.begin() + std::ptrdiff_t(i), recent_.begin() + std::ptrdiff_t(i) + 1);
+                const auto at = recent_.begin() + std::ptrdiff_t(i);
+                std::rotate(recent_.begin(), at, at + 1);
                 return recent_.front().second;
             }
         return nullptr;
@@ -255,7 +256,8 @@ std::optional<std::string> encodeConstraints(const Constraints::ConstraintList& 
         } else {
             bj::array a;
             for (double v : values) a.push_back(v);
-            at = members.emplace_hint(members.end(), k, std::pair{values, storedJson(bj::string(k)) + ":" + storedJson(a)});
+            at = members.emplace_hint(members.end(), k,
+                                      std::pair{values, storedJson(bj::string(k)) + ":" + storedJson(a)});
         }
         snapshotSize += at->second.second.size() + 1;
     }
@@ -296,7 +298,9 @@ ConstraintIndex::ConstraintIndex(const std::vector<GeoConstraint>& constraints) 
             refPosition.push_back(
                 std::uint32_t(std::lower_bound(referenced.begin(), referenced.end(), r.entity) - referenced.begin()));
         refStart.push_back(std::uint32_t(refPosition.size()));
-        if (!c.reference) activePlaces.insert(activePlaces.end(), refPosition.end() - std::ptrdiff_t(c.refs.size()), refPosition.end());
+        if (!c.reference)
+            activePlaces.insert(activePlaces.end(), refPosition.end() - std::ptrdiff_t(c.refs.size()),
+                                refPosition.end());
     }
     std::sort(activePlaces.begin(), activePlaces.end());
     activePlaces.erase(std::unique(activePlaces.begin(), activePlaces.end()), activePlaces.end());

@@ -626,8 +626,9 @@ SolvePass ComponentSystem::iterate(const std::vector<double>& w, std::int64_t ma
             if (!comp.startFacts) comp.startFacts = s.factsAt(comp, pass.x, false);
             const ComponentFacts& facts = *comp.startFacts;
             // Mostly every weight is 1: then the diagonal is known.
-            const bool unit = std::all_of(comp.entities.begin(), comp.entities.end(),
-                                          [&](std::uint32_t p) { return s.slots[p].size == 0 || w[s.slots[p].offset] == 1.0; });
+            const bool unit = std::all_of(comp.entities.begin(), comp.entities.end(), [&](std::uint32_t p) {
+                return s.slots[p].size == 0 || w[s.slots[p].offset] == 1.0;
+            });
             if (unit) {
                 settledDiagonal = std::max(settledDiagonal, facts.unitDiagonal);
                 settledJacobianNonFinite = settledJacobianNonFinite || !facts.finite ||

@@ -1,7 +1,8 @@
-// The component solver against the literal dense solver (solveReference) on
-// a corpus of random and hand-made constrained drawings: the same reports,
-// the same unknowns within 1e-9, the same unsatisfied constraints; after an
-// edit the updater re-solves what changed and lands where a full solve lands.
+// The component solver against the original dense solver (solveReference)
+// on a corpus of random and hand-made constrained drawings, bad ones
+// included: the same reports, the same unknowns within 1e-9, the same
+// unsatisfied constraints; after an edit the updater re-solves what changed
+// and lands where the dense solve of the whole drawing lands.
 
 #include "engine/Geometry/GeometricConstraints.h"
 
@@ -11,14 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <sstream>
+#include <set>
 #include <string>
 
-namespace zorva {
+namespace zorva::constraint_components_test {
 namespace {
 
 using K = ConstraintKind;
@@ -94,7 +96,9 @@ std::vector<CRef> circleRefs(const CorpusEntity& e) {
 }
 
 Geometry randomGeometry(CorpusRandom& rng, Vec2 around) {
-    auto near = [&](double spread) { return around + Vec2{rng.uniform(-spread, spread), rng.uniform(-spread, spread)}; };
+    auto near = [&](double spread) {
+        return around + Vec2{rng.uniform(-spread, spread), rng.uniform(-spread, spread)};
+    };
     switch (rng.below(6)) {
     case 0: return Geometry(near(12));
     case 1:
@@ -422,7 +426,9 @@ std::vector<std::int64_t> unsatisfied(const ZorvaDocument& doc) {
     return out;
 }
 
-bool near(double a, double b, double tol) { return a == b || (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) <= tol; }
+bool near(double a, double b, double tol) {
+    return a == b || (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) <= tol;
+}
 
 // Every parameter of every entity of the two drawings within `tol`.
 void expectSameGeometry(const ZorvaDocument& a, const ZorvaDocument& b, double tol, const std::string& what) {
@@ -433,7 +439,8 @@ void expectSameGeometry(const ZorvaDocument& a, const ZorvaDocument& b, double t
         if (!pa) continue;
         ASSERT_EQ(pa->size(), pb->size()) << what;
         for (std::size_t k = 0; k < pa->size(); ++k)
-            EXPECT_PRED3(near, (*pa)[k], (*pb)[k], tol) << what << ": entity " << a.entities[i].id << " parameter " << k;
+            EXPECT_PRED3(near, (*pa)[k], (*pb)[k], tol)
+                << what << ": entity " << a.entities[i].id << " parameter " << k;
     }
 }
 
@@ -502,7 +509,8 @@ TEST(ConstraintComponents, FreedomAndRedundancyAsTheDenseAnalysis) {
             for (const CRef& r : c.refs) ids.insert(r.entity);
         const auto u = ids.empty() ? std::nullopt : Constraints::vector(doc, ids);
         if (!u) return std::nullopt;
-        return std::pair{u->x.size(), Constraints::rankAnalysis(list, u->x, u->access, Constraints::targets(list, set, doc))};
+        const auto targets = Constraints::targets(list, set, doc);
+        return std::pair{u->x.size(), Constraints::rankAnalysis(list, u->x, u->access, targets)};
     };
     int redundant = 0, independent = 0;
     for (const CorpusDrawing& d : corpus()) {
@@ -707,4 +715,4 @@ TEST(ConstraintNormalBlock, SolvesAsTheDenseElimination) {
 }
 
 }  // namespace
-}  // namespace zorva
+}  // namespace zorva::constraint_components_test
