@@ -651,6 +651,58 @@ TEST(ConstraintComponents, CachedComponentsFollowTheirContent) {
     }
 }
 
+// Only the groups an edit touched are solved again: the other rectangles
+// keep their geometry bit for bit, after a grip edit (through the updater)
+// and after a dimension of one rectangle changes (through a solve). The
+// second rectangle is left a hair (1e-9, inside the tolerance) off its
+// constraints, where a step over the whole system would move it.
+TEST(ConstraintComponents, UntouchedGroupsStayExactlyAsTheyWere) {
+    CorpusDrawing d = handMadeDrawings()[1];  // three rectangles of four lines, ids 1-4, 5-8, 9-12
+    ZorvaDocument doc = d.doc;
+    ASSERT_TRUE(Constraints::solve(doc, std::nullopt, 100)->converged);
+    {
+        const std::size_t index = *doc.entityIndex(6);
+        auto& line = std::get<LineGeom>(doc.entities.mut(index).geometry.value);
+        line.b.y += 1e-9;
+        ConstraintSet set = ConstraintSet::load(doc);
+        set.snapshot["6"] = *Constraints::params(doc.entities[index].geometry);
+        set.save(doc);
+    }
+    auto rectangle = [](const ZorvaDocument& of, int r) {
+        std::vector<std::vector<double>> out;
+        for (std::int64_t id = 4 * r + 1; id <= 4 * r + 4; ++id)
+            out.push_back(*Constraints::params(of.entity(id)->geometry));
+        return out;
+    };
+    const ZorvaDocument settled = doc;
+
+    // A grip moves the far end of the first rectangle's right side.
+    const Geometry right = doc.entity(2)->geometry;
+    doc.entities.mut(*doc.entityIndex(2)).geometry =
+        Constraints::movePart(right, 1, *Constraints::point(right, 1) + Vec2{3, 2});
+    EXPECT_TRUE(Constraints::updateAll(doc));
+    EXPECT_NE(rectangle(doc, 0), rectangle(settled, 0));
+    EXPECT_EQ(rectangle(doc, 1), rectangle(settled, 1));
+    EXPECT_EQ(rectangle(doc, 2), rectangle(settled, 2));
+    EXPECT_TRUE(unsatisfied(doc).empty());
+    EXPECT_FALSE(Constraints::updateAll(doc));
+
+    // The third rectangle's length dimension goes from 20 to 26.
+    ZorvaDocument edited = settled;
+    ConstraintSet set = ConstraintSet::load(edited);
+    auto length = std::find_if(set.constraints.begin(), set.constraints.end(),
+                               [](const GeoConstraint& c) { return c.kind == K::length; });
+    ASSERT_NE(length, set.constraints.end());
+    length->value = 26;
+    set.save(edited);
+    const auto report = Constraints::solve(edited, std::nullopt, 100);
+    ASSERT_TRUE(report && report->converged);
+    EXPECT_EQ(rectangle(edited, 0), rectangle(settled, 0));
+    EXPECT_EQ(rectangle(edited, 1), rectangle(settled, 1));
+    const auto bottom = *Constraints::segment(edited.entity(9)->geometry, 0);
+    EXPECT_NEAR(bottom.a.distance(bottom.b), 26, 1e-7);
+}
+
 // One block of the normal matrix solved sparsely gives bit for bit what the
 // dense elimination gives for the same matrix: well conditioned, with a held
 // column, with dependent rows that need the regularisation, and with rows
