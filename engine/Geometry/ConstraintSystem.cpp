@@ -35,7 +35,9 @@
 //
 // The Jacobian and rank of a component are cached by its content (its
 // constraints, targets, entity shapes and parameters), so a drawing of
-// thousands of untouched components pays for them once.
+// thousands of untouched components pays for them once. The cache keeps
+// what the last solve used and drops the rest when it grows past 4,096
+// entries or 64 MiB.
 //
 // Example: three rectangles, each four lines held by coincident, horizontal
 // and vertical constraints, are three components; after a grip moves a
@@ -104,27 +106,41 @@ public:
     void store(const std::string& key, std::shared_ptr<const ComponentFacts> facts, std::uint64_t generation) {
         std::lock_guard lock(mutex_);
         auto& entry = entries_[key];
+        bytes_ -= entry.bytes;
+        entry.bytes = key.size() + facts->jacobian.size() * sizeof(double) +
+                      facts->rowAndEntity.size() * sizeof(facts->rowAndEntity[0]) +
+                      facts->redundant.size() * sizeof(std::uint32_t) + sizeof(ComponentFacts) + 64;
+        bytes_ += entry.bytes;
         entry.facts = std::move(facts);
         entry.lastUse = generation;
     }
 
-    // After a solve: when the cache holds much more than that solve used,
-    // only what it used stays.
+    // After a solve: when the cache holds much more than that solve used, by
+    // count or by size, only what it used stays. The size counts too: the
+    // entry of one long chain is megabytes (its key holds every parameter),
+    // and each edit of it adds another.
     void endSolve(std::uint64_t generation) {
         std::lock_guard lock(mutex_);
-        std::size_t used = 0;
-        for (const auto& [key, entry] : entries_) used += entry.lastUse == generation;
-        if (entries_.size() <= std::max<std::size_t>(4096, 3 * used)) return;
+        std::size_t used = 0, usedBytes = 0;
+        for (const auto& [key, entry] : entries_)
+            if (entry.lastUse == generation) ++used, usedBytes += entry.bytes;
+        if (entries_.size() <= std::max<std::size_t>(4096, 3 * used) &&
+            bytes_ <= std::max<std::size_t>(kByteBudget, 3 * usedBytes))
+            return;
         std::erase_if(entries_, [&](const auto& item) { return item.second.lastUse != generation; });
+        bytes_ = usedBytes;
     }
 
 private:
+    static constexpr std::size_t kByteBudget = std::size_t(64) << 20;
     struct Entry {
         std::shared_ptr<const ComponentFacts> facts;
         std::uint64_t lastUse = 0;
+        std::size_t bytes = 0;
     };
     std::mutex mutex_;
     std::unordered_map<std::string, Entry> entries_;
+    std::size_t bytes_ = 0;  // of every entry
     std::uint64_t generation_ = 0;
 };
 
