@@ -6,6 +6,7 @@
 #include "engine/Drafting/DocumentUpdaters.h"
 #include "engine/Geometry/GeometricConstraints.h"
 #include "engine/Model/Document.h"
+#include "tests/Geometry/ConstraintTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,16 +16,7 @@
 namespace zorva {
 namespace {
 
-void addConstraint(ConstraintSet& set, ConstraintKind kind, std::vector<CRef> refs,
-                   std::optional<double> value = std::nullopt, std::optional<Vec2> anchor = std::nullopt) {
-    GeoConstraint c;
-    c.id = set.nextID++;
-    c.kind = kind;
-    c.refs = std::move(refs);
-    c.value = value;
-    c.anchor = anchor;
-    set.constraints.push_back(c);
-}
+using testing::appendConstraint;
 
 // `count` lines, each starting where the previous one ends, horizontal and
 // vertical in turn, with fixed lengths; the first one fixed. One component.
@@ -36,12 +28,12 @@ ZorvaDocument constrainedChain(int count) {
         e.id = i + 1;
         e.geometry = LineGeom{{i * 10.0, 1.0 * (i % 3)}, {i * 10.0 + 9, 2.0}};
         doc.entities.push_back(e);
-        addConstraint(set, i % 2 ? ConstraintKind::vertical : ConstraintKind::horizontal, {{i + 1, 0}});
-        addConstraint(set, ConstraintKind::length, {{i + 1, 0}}, 10);
+        appendConstraint(set, i % 2 ? ConstraintKind::vertical : ConstraintKind::horizontal, {{i + 1, 0}});
+        appendConstraint(set, ConstraintKind::length, {{i + 1, 0}}, 10);
         if (i == 0)
-            addConstraint(set, ConstraintKind::fixed, {{1, 0}}, std::nullopt, Vec2{0, 0});
+            appendConstraint(set, ConstraintKind::fixed, {{1, 0}}, std::nullopt, Vec2{0, 0});
         else
-            addConstraint(set, ConstraintKind::coincident, {{i, 1}, {i + 1, 0}});
+            appendConstraint(set, ConstraintKind::coincident, {{i, 1}, {i + 1, 0}});
     }
     doc.nextID = count + 1;
     set.save(doc);
@@ -92,14 +84,14 @@ const ZorvaDocument& unsolvedRectangles() {
                 list.push_back(e);
             }
             for (int k = 0; k < 4; ++k)
-                addConstraint(set, ConstraintKind::coincident, {{first + k, 1}, {first + (k + 1) % 4, 0}});
-            addConstraint(set, ConstraintKind::horizontal, {{first, 0}});
-            addConstraint(set, ConstraintKind::vertical, {{first + 1, 0}});
-            addConstraint(set, ConstraintKind::horizontal, {{first + 2, 0}});
-            addConstraint(set, ConstraintKind::vertical, {{first + 3, 0}});
-            addConstraint(set, ConstraintKind::length, {{first, 0}}, w);
-            addConstraint(set, ConstraintKind::fixed, {{first, 0}}, std::nullopt, Vec2{x, y});
-            if (r % 2) addConstraint(set, ConstraintKind::length, {{first + 1, 0}}, h);
+                appendConstraint(set, ConstraintKind::coincident, {{first + k, 1}, {first + (k + 1) % 4, 0}});
+            appendConstraint(set, ConstraintKind::horizontal, {{first, 0}});
+            appendConstraint(set, ConstraintKind::vertical, {{first + 1, 0}});
+            appendConstraint(set, ConstraintKind::horizontal, {{first + 2, 0}});
+            appendConstraint(set, ConstraintKind::vertical, {{first + 3, 0}});
+            appendConstraint(set, ConstraintKind::length, {{first, 0}}, w);
+            appendConstraint(set, ConstraintKind::fixed, {{first, 0}}, std::nullopt, Vec2{x, y});
+            if (r % 2) appendConstraint(set, ConstraintKind::length, {{first + 1, 0}}, h);
         }
         for (int i = 0; list.size() < 100000; ++i) {
             Entity e;

@@ -101,6 +101,12 @@ bool NormalBlock::solve(double mu, double threshold, std::vector<double>& b) con
     for (std::uint32_t r = 0; r < n; ++r) {
         rows[r].clear();
         rowsOfColumn[r].clear();
+        // Room for the fill of a band as wide again (the pattern is
+        // symmetric: column r has as many entries as row r), so that the
+        // elimination mostly allocates nothing, and later solves not at all.
+        const std::size_t length = rowStart_[r + 1] - rowStart_[r];
+        rows[r].reserve(2 * length);
+        rowsOfColumn[r].reserve(2 * length);
     }
     for (std::uint32_t r = 0; r < n; ++r) {
         for (std::size_t k = rowStart_[r]; k < rowStart_[r + 1]; ++k) {
@@ -173,7 +179,8 @@ bool NormalBlock::solve(double mu, double threshold, std::vector<double>& b) con
                 }
             }
             merged.insert(merged.end(), a, row.end());
-            row.swap(merged);
+            // Copied rather than swapped: each row keeps its own storage.
+            row.assign(merged.begin(), merged.end());
             head[r] = 0;
             b[r] -= f * b[pivotRow];
         }

@@ -9,6 +9,7 @@
 #include "engine/Geometry/ConstraintNormalBlock.h"
 #include "engine/Geometry/Constraints.h"
 #include "engine/Model/Document.h"
+#include "tests/Geometry/ConstraintTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -56,14 +57,7 @@ struct CorpusDrawing {
     }
     GeoConstraint& constrain(K kind, std::vector<CRef> refs, std::optional<double> value = std::nullopt,
                              std::optional<Vec2> anchor = std::nullopt) {
-        GeoConstraint c;
-        c.id = set.nextID++;
-        c.kind = kind;
-        c.refs = std::move(refs);
-        c.value = value;
-        c.anchor = anchor;
-        set.constraints.push_back(c);
-        return set.constraints.back();
+        return testing::appendConstraint(set, kind, std::move(refs), value, anchor);
     }
     void save() { set.save(doc); }
 };

@@ -1,6 +1,7 @@
 #include "engine/Geometry/GeometricConstraints.h"
 
 #include "engine/Model/Document.h"
+#include "tests/Geometry/ConstraintTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +25,7 @@ struct ConstraintFixture : ::testing::Test {
     }
     void constrain(K kind, std::vector<CRef> refs, std::optional<double> value = std::nullopt,
                    std::optional<Vec2> anchor = std::nullopt) {
-        GeoConstraint c;
-        c.id = set.nextID++;
-        c.kind = kind;
-        c.refs = std::move(refs);
-        c.value = value;
-        c.anchor = anchor;
-        set.constraints.push_back(c);
+        testing::appendConstraint(set, kind, std::move(refs), value, anchor);
         set.save(doc);
     }
     Geometry geometry(std::int64_t id) { return doc.entity(id)->geometry; }
