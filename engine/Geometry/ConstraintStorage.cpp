@@ -191,16 +191,23 @@ bj::object constraintObject(const GeoConstraint& c) {
     return o;
 }
 
-// Compact text with sorted keys; a slash only occurs inside texts, where it
-// is written escaped.
-std::string storedJson(const bj::value& v) {
-    const std::string text = Json::write(v, {.pretty = false, .sortKeys = true});
+constexpr Json::WriteOptions kStoredForm{.pretty = false, .sortKeys = true, .escapeSlashes = true};
+
+// Compact text with sorted keys and escaped slashes.
+std::string storedJson(const bj::value& v) { return Json::write(v, kStoredForm); }
+
+// One member of the snapshot, "key":[numbers], written straight into one
+// text: a solve rewrites thousands of them.
+std::string snapshotMember(const std::string& key, const std::vector<double>& values) {
     std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        if (ch == '/') out += '\\';
-        out += ch;
+    out.reserve(key.size() + 4 + 20 * values.size());
+    Json::append(out, bj::string_view(key), kStoredForm, 0);
+    out += ":[";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i) out += ',';
+        Json::append(out, values[i], kStoredForm, 0);
     }
+    out += ']';
     return out;
 }
 
@@ -254,10 +261,7 @@ std::optional<std::string> encodeConstraints(const Constraints::ConstraintList& 
             auto node = pieces.snapshot.extract(old++);
             at = members.insert(members.end(), std::move(node));
         } else {
-            bj::array a;
-            for (double v : values) a.push_back(v);
-            at = members.emplace_hint(members.end(), k,
-                                      std::pair{values, storedJson(bj::string(k)) + ":" + storedJson(a)});
+            at = members.emplace_hint(members.end(), k, std::pair{values, snapshotMember(k, values)});
         }
         snapshotSize += at->second.second.size() + 1;
     }

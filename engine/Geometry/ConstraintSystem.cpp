@@ -490,11 +490,11 @@ std::shared_ptr<const ComponentFacts> ComponentSystem::Impl::factsAt(SystemCompo
 // zero in every pivot column: the same vector that the fully reduced basis of
 // `rankAnalysis` leaves, so the same tests decide on it.
 void ComponentSystem::Impl::rankOf(const SystemComponent& comp, ComponentFacts& facts) const {
-    struct BasisRow {
-        std::uint32_t pivot = 0;
-        std::vector<std::pair<std::uint32_t, double>> entries;
-    };
-    std::vector<BasisRow> basis;
+    // Basis rows never change once made: all of them in one list, row b
+    // from basisStart[b] to basisStart[b + 1].
+    std::vector<std::uint32_t> basisPivot;
+    std::vector<std::size_t> basisStart{0};
+    std::vector<std::pair<std::uint32_t, double>> basisEntries;
     std::vector<std::int32_t> pivotOwner(comp.columns.size(), -1);
     std::vector<double> work(comp.columns.size(), 0.0);
     std::vector<char> marked(comp.columns.size(), 0);
@@ -524,15 +524,17 @@ void ComponentSystem::Impl::rankOf(const SystemComponent& comp, ComponentFacts& 
                 work[col] = v;
             }
             while (!pending.empty()) {
-                const BasisRow& b = basis[std::size_t(pending.top())];
+                const auto b = std::size_t(pending.top());
                 pending.pop();
-                const double f = work[b.pivot];
+                const std::uint32_t pivot = basisPivot[b];
+                const double f = work[pivot];
                 if (f == 0) continue;
-                for (const auto& [col, v] : b.entries) {
+                for (std::size_t t = basisStart[b]; t < basisStart[b + 1]; ++t) {
+                    const auto [col, v] = basisEntries[t];
                     if (!marked[col]) touch(col);
                     work[col] -= f * v;
                 }
-                work[b.pivot] = 0;
+                work[pivot] = 0;
             }
             std::sort(touched.begin(), touched.end());
             double g = 0;
@@ -540,12 +542,11 @@ void ComponentSystem::Impl::rankOf(const SystemComponent& comp, ComponentFacts& 
             for (std::uint32_t col : touched)
                 if (std::fabs(work[col]) > std::fabs(g)) g = work[col], q = col;
             if (std::fabs(g) > 1e-6 * std::max(scale, 1e-12)) {
-                BasisRow b;
-                b.pivot = q;
                 for (std::uint32_t col : touched)
-                    if (work[col] != 0) b.entries.push_back({col, col == q ? 1.0 : work[col] / g});
-                pivotOwner[q] = std::int32_t(basis.size());
-                basis.push_back(std::move(b));
+                    if (work[col] != 0) basisEntries.push_back({col, col == q ? 1.0 : work[col] / g});
+                pivotOwner[q] = std::int32_t(basisPivot.size());
+                basisPivot.push_back(q);
+                basisStart.push_back(basisEntries.size());
                 added = true;
             }
             for (std::uint32_t col : touched) work[col] = 0, marked[col] = 0;
@@ -553,7 +554,7 @@ void ComponentSystem::Impl::rankOf(const SystemComponent& comp, ComponentFacts& 
         if (!added) facts.redundant.push_back(std::uint32_t(position));
         local += width;
     }
-    facts.rank = std::int64_t(basis.size());
+    facts.rank = std::int64_t(basisPivot.size());
     facts.ranked = true;
 }
 
