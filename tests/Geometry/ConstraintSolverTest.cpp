@@ -16,13 +16,7 @@ struct ConstraintFixture : ::testing::Test {
     ZorvaDocument doc;
     ConstraintSet set;
 
-    std::int64_t add(Geometry g) {
-        Entity e;
-        e.id = doc.allocateID();
-        e.geometry = std::move(g);
-        doc.entities.push_back(e);
-        return e.id;
-    }
+    std::int64_t add(Geometry g) { return testing::addEntity(doc, std::move(g)); }
     void constrain(K kind, std::vector<CRef> refs, std::optional<double> value = std::nullopt,
                    std::optional<Vec2> anchor = std::nullopt) {
         testing::appendConstraint(set, kind, std::move(refs), value, anchor);
