@@ -173,5 +173,9 @@ namespace MeshServices {
 // The process-wide table. Fill it at start-up only.
 MeshHooks& hooks();
 
+// Gives the geometry kernel the mesh builder (3D object snaps on solids).
+// Start-up calls it once; calling it again changes nothing.
+void connectGeometryHooks();
+
 }  // namespace MeshServices
 }  // namespace zorva

@@ -1,6 +1,8 @@
 #include "engine/Commands/EngineStartup.h"
 
+#include "engine/BIM/MeshHooks.h"
 #include "engine/Commands/CommandDef.h"
+#include "engine/Commands/ElementTransform.h"
 #include "engine/Commands/EditorServices.h"
 #include "engine/Commands/InputParser.h"
 #include "engine/Commands/PickFilter.h"
@@ -50,6 +52,8 @@ void install() {
         Picking::installEditorServices();
         PointModifiers::installEditorServices();
         RenderServices::connectGeometryHooks();
+        MeshServices::connectGeometryHooks();
+        MeshServices::hooks().footprint = [](const BIMElement& e, const ZorvaDocument& doc) { return CommandHelpers::footprint(e, doc); };
         DraftRendering::install();  // the drafting renderer, screen background and styled text boxes
         connectCommandLineSupport();
         GeometryServices::hooks().constructionBasePoint = [](const Entity& e) -> std::optional<Vec2> { if (auto line = ConstructionLines::info(e)) return line->base; return std::nullopt; };

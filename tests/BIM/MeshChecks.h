@@ -4,6 +4,7 @@
 
 #include "engine/BIM/Mesh.h"
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -12,8 +13,9 @@
 namespace zorva::MeshChecks {
 
 inline std::string pointKey(const Vec3& p) {
+    auto r = [](double v) { return std::round(v * 1e6) / 1e6 + 0.0; };
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%.6f,%.6f,%.6f", p.x + 0.0, p.y + 0.0, p.z + 0.0);
+    std::snprintf(buf, sizeof buf, "%.6f,%.6f,%.6f", r(p.x), r(p.y), r(p.z));
     return buf;
 }
 
