@@ -25,7 +25,7 @@
 #include <set>
 
 namespace zorva::Triangulator {
-
+long statTests = 0, statVisits = 0;
 namespace {
 
 bool nearPoint(Vec2 a, Vec2 b) { return std::fabs(a.x - b.x) <= 1e-7 && std::fabs(a.y - b.y) <= 1e-7; }
@@ -66,7 +66,7 @@ public:
         const double n = double(loop.size());
         const double extent = box.isEmpty() ? 0 : std::max(box.width(), box.height());
         origin_ = box.isEmpty() ? Vec2{} : box.min;
-        side_ = std::max(1, int(std::ceil(std::sqrt(n))));
+        side_ = std::max(1, int(std::ceil(8 * std::sqrt(n))));
         cell_ = extent > 0 ? extent / side_ * (1 + 1e-9) : 1;
         cells_.resize(std::size_t(side_) * std::size_t(side_));
         for (std::size_t node = 0; node < loop.size(); ++node) {
@@ -196,7 +196,9 @@ private:
         const double scale = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y), std::fabs(c.x),
                                        std::fabs(c.y)});
         int blocker = -1;
+        ++statTests;
         grid_.anyInTriangle(a, b, c, scale * 1e-9 + 1e-12, [&](int other) {
+            ++statVisits;
             if (!alive_[std::size_t(other)]) return false;
             if (!blocksEar(loop_[std::size_t(other)], ia, ib, ic, pts_)) return false;
             blocker = other;
