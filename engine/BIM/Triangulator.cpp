@@ -2,7 +2,8 @@
 //
 // Bridges: holes are taken in descending order of their largest x; the
 // hole's rightmost point M is joined to the nearest loop vertex that sees it
-// (no loop edge and no hole edge in the way). The loop then runs
+// (no loop edge and no hole edge in the way); candidates are tried nearest
+// first, so the search ends at the first that sees M. The loop then runs
 // ... U, M, hole clockwise back to M, U ... so every point of the hole is
 // reached; the duplicated corners M and U are let through the ear test by
 // excluding points that coincide with a corner of the tested triangle.
@@ -12,8 +13,9 @@
 // whose triangle is unchanged can only become an ear when the point that
 // blocked it goes away, so each blocked corner waits on one blocker and is
 // tested again when that blocker is clipped; the two neighbours of a clipped
-// ear are always tested again. Blockers are found through a grid of the
-// remaining points. The answers are those of the literal scan, ear for ear.
+// ear are always tested again. Blockers are found through vertical strips
+// of the points sorted by y. The answers are those of the literal scan, ear
+// for ear.
 
 #include "engine/BIM/Triangulator.h"
 
@@ -21,11 +23,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
-#include <set>
+#include <queue>
 
 namespace zorva::Triangulator {
-long statTests = 0, statVisits = 0;
 namespace {
 
 bool nearPoint(Vec2 a, Vec2 b) { return std::fabs(a.x - b.x) <= 1e-7 && std::fabs(a.y - b.y) <= 1e-7; }
@@ -54,35 +56,46 @@ std::vector<Triangle> fan(const std::vector<int>& loop) {
     return out;
 }
 
-// A grid over the points of the loop entries, for the blocker search.
-class EarGrid {
+// The points of the loop entries in vertical strips, each sorted by y, for
+// the blocker search: a strip is entered by binary search at the bottom of
+// the triangle's span in it, so a large triangle over empty floor costs one
+// search per strip rather than a walk over empty cells.
+class EarStrips {
 public:
-    EarGrid(const std::vector<Vec2>& pts, const std::vector<int>& loop) {
+    EarStrips(const std::vector<Vec2>& pts, const std::vector<int>& loop) {
         BBox2 box;
         for (int index : loop) {
             const Vec2 p = pts[std::size_t(index)];
             if (std::isfinite(p.x) && std::isfinite(p.y)) box.add(p);
         }
-        const double n = double(loop.size());
-        const double extent = box.isEmpty() ? 0 : std::max(box.width(), box.height());
-        origin_ = box.isEmpty() ? Vec2{} : box.min;
-        side_ = std::max(1, int(std::ceil(8 * std::sqrt(n))));
-        cell_ = extent > 0 ? extent / side_ * (1 + 1e-9) : 1;
-        cells_.resize(std::size_t(side_) * std::size_t(side_));
+        origin_ = box.isEmpty() ? 0 : box.min.x;
+        const double width = box.isEmpty() ? 0 : box.width();
+        strips_ = std::max(1, int(std::ceil(kStripsPerRoot * std::sqrt(double(loop.size())))));
+        strip_ = width > 0 ? width / strips_ * (1 + 1e-9) : 1;
+        std::vector<Entry> entries;
+        entries.reserve(loop.size());
         for (std::size_t node = 0; node < loop.size(); ++node) {
             const Vec2 p = pts[std::size_t(loop[node])];
-            if (!(std::isfinite(p.x) && std::isfinite(p.y))) {
-                everywhere_.push_back(int(node));
-                continue;
-            }
-            cells_[std::size_t(cellIndex(key(p.x - origin_.x), key(p.y - origin_.y)))].push_back(int(node));
+            if (!(std::isfinite(p.x) && std::isfinite(p.y))) everywhere_.push_back(int(node));
+            else entries.push_back({stripOf(p.x), p.y, int(node)});
+        }
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            return a.strip != b.strip ? a.strip < b.strip : a.y < b.y;
+        });
+        starts_.assign(std::size_t(strips_) + 1, 0);
+        for (const Entry& e : entries) ++starts_[std::size_t(e.strip) + 1];
+        for (std::size_t i = 1; i < starts_.size(); ++i) starts_[i] += starts_[i - 1];
+        ys_.reserve(entries.size());
+        nodes_.reserve(entries.size());
+        for (const Entry& e : entries) {
+            ys_.push_back(e.y);
+            nodes_.push_back(e.node);
         }
     }
 
     // Calls visit(node) for every node whose point may lie in the triangle
-    // grown by the margin: the cells of each column that the triangle crosses
-    // there, so a long thin triangle costs its length, not its box. Stops
-    // when visit returns true.
+    // grown by the margin: in each strip the triangle crosses, the points
+    // within the triangle's y span there. Stops when visit returns true.
     template <class F>
     bool anyInTriangle(Vec2 a, Vec2 b, Vec2 c, double margin, F&& visit) const {
         for (int node : everywhere_)
@@ -90,10 +103,10 @@ public:
         const double xlo = std::min({a.x, b.x, c.x}) - margin, xhi = std::max({a.x, b.x, c.x}) + margin;
         if (!(xlo <= xhi)) return false;
         const Vec2 corners[3] = {a, b, c};
-        const int x0 = key(xlo - origin_.x), x1 = key(xhi - origin_.x);
+        const int x0 = stripOf(xlo), x1 = stripOf(xhi);
         for (int x = x0; x <= x1; ++x) {
-            const double lo = x == 0 ? -kInfinity : std::max(xlo, origin_.x + x * cell_ - margin);
-            const double hi = x == side_ - 1 ? kInfinity : std::min(xhi, origin_.x + (x + 1) * cell_ + margin);
+            const double lo = x == 0 ? -kInfinity : std::max(xlo, origin_ + x * strip_ - margin);
+            const double hi = x == strips_ - 1 ? kInfinity : std::min(xhi, origin_ + (x + 1) * strip_ + margin);
             double ylo = kInfinity, yhi = -kInfinity;
             for (int i = 0; i < 3; ++i) {
                 const Vec2 p = corners[i], q = corners[(i + 1) % 3];
@@ -109,34 +122,42 @@ public:
                 }
             }
             if (!(ylo <= yhi)) continue;
-            const int y0 = key(ylo - margin - origin_.y), y1 = key(yhi + margin - origin_.y);
-            for (int y = y0; y <= y1; ++y)
-                for (int node : cells_[std::size_t(cellIndex(x, y))])
-                    if (visit(node)) return true;
+            const auto first = ys_.begin() + starts_[std::size_t(x)], last = ys_.begin() + starts_[std::size_t(x) + 1];
+            const double top = yhi + margin;
+            for (auto it = std::lower_bound(first, last, ylo - margin); it != last && *it <= top; ++it)
+                if (visit(nodes_[std::size_t(it - ys_.begin())])) return true;
         }
         return false;
     }
 
 private:
-    int key(double v) const {
-        const double c = std::floor(v / cell_);
+    static constexpr double kStripsPerRoot = 0.5;
+    struct Entry {
+        int strip;
+        double y;
+        int node;
+    };
+
+    int stripOf(double x) const {
+        const double c = std::floor((x - origin_) / strip_);
         if (!(c > 0)) return 0;
-        if (c >= side_ - 1) return side_ - 1;
+        if (c >= strips_ - 1) return strips_ - 1;
         return int(c);
     }
-    int cellIndex(int x, int y) const { return x * side_ + y; }
 
-    Vec2 origin_;
-    int side_ = 1;
-    double cell_ = 1;
-    std::vector<std::vector<int>> cells_;
+    double origin_ = 0;
+    int strips_ = 1;
+    double strip_ = 1;
+    std::vector<std::ptrdiff_t> starts_;
+    std::vector<double> ys_;
+    std::vector<int> nodes_;
     std::vector<int> everywhere_;
 };
 
 class FastClipper {
 public:
     FastClipper(const std::vector<Vec2>& pts, const std::vector<int>& loop)
-        : pts_(pts), loop_(loop), n_(loop.size()), prev_(n_), next_(n_), alive_(n_, 1), waiting_(n_),
+        : pts_(pts), loop_(loop), n_(loop.size()), prev_(n_), next_(n_), alive_(n_, 1), waiting_(n_), isEar_(n_, 0),
           grid_(pts, loop) {
         for (std::size_t i = 0; i < n_; ++i) {
             prev_[i] = int((i + n_ - 1) % n_);
@@ -153,7 +174,8 @@ public:
         std::size_t ears = 0;
         while (remaining > 3) {
             if (ears == maxEars) return out;
-            if (ears_.empty()) {
+            const int c = nextEar();
+            if (c < 0) {
                 std::vector<int> rest;
                 for (int node = head, k = 0; k < int(remaining); ++k, node = next_[std::size_t(node)])
                     rest.push_back(loop_[std::size_t(node)]);
@@ -161,11 +183,10 @@ public:
                 out.insert(out.end(), tail.begin(), tail.end());
                 return out;
             }
-            const int c = *ears_.begin();
             const int p = prev_[std::size_t(c)], q = next_[std::size_t(c)];
             out.push_back({loop_[std::size_t(p)], loop_[std::size_t(c)], loop_[std::size_t(q)]});
             ++ears;
-            ears_.erase(c);
+            isEar_[std::size_t(c)] = 0;
             alive_[std::size_t(c)] = 0;
             next_[std::size_t(p)] = q;
             prev_[std::size_t(q)] = p;
@@ -176,7 +197,7 @@ public:
             test(q);
             auto waiting = std::move(waiting_[std::size_t(c)]);
             for (int node : waiting)
-                if (alive_[std::size_t(node)] && node != p && node != q && !ears_.count(node)) test(node);
+                if (alive_[std::size_t(node)] && node != p && node != q && !isEar_[std::size_t(node)]) test(node);
         }
         if (remaining == 3)
             out.push_back({loop_[std::size_t(head)], loop_[std::size_t(next_[std::size_t(head)])],
@@ -185,27 +206,39 @@ public:
     }
 
 private:
+    // The ear of lowest rank, or -1.
+    int nextEar() {
+        while (!ears_.empty()) {
+            const int node = ears_.top();
+            if (alive_[std::size_t(node)] && isEar_[std::size_t(node)]) return node;
+            ears_.pop();
+        }
+        return -1;
+    }
+
     void test(int node) {
-        ears_.erase(node);
+        isEar_[std::size_t(node)] = 0;
         const int p = prev_[std::size_t(node)], q = next_[std::size_t(node)];
         const int ia = loop_[std::size_t(p)], ib = loop_[std::size_t(node)], ic = loop_[std::size_t(q)];
         const Vec2 a = pts_[std::size_t(ia)], b = pts_[std::size_t(ib)], c = pts_[std::size_t(ic)];
         if (!isConvexCorner(a, b, c)) return;
         // A margin far above the rounding of the inside test, so that no
-        // point the test would accept is left outside the searched cells.
+        // point the test would accept is left outside the searched spans.
         const double scale = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y), std::fabs(c.x),
                                        std::fabs(c.y)});
         int blocker = -1;
-        ++statTests;
         grid_.anyInTriangle(a, b, c, scale * 1e-9 + 1e-12, [&](int other) {
-            ++statVisits;
             if (!alive_[std::size_t(other)]) return false;
             if (!blocksEar(loop_[std::size_t(other)], ia, ib, ic, pts_)) return false;
             blocker = other;
             return true;
         });
-        if (blocker < 0) ears_.insert(node);
-        else waiting_[std::size_t(blocker)].push_back(node);
+        if (blocker < 0) {
+            isEar_[std::size_t(node)] = 1;
+            ears_.push(node);
+        } else {
+            waiting_[std::size_t(blocker)].push_back(node);
+        }
     }
 
     const std::vector<Vec2>& pts_;
@@ -214,8 +247,11 @@ private:
     std::vector<int> prev_, next_;
     std::vector<char> alive_;
     std::vector<std::vector<int>> waiting_;
-    std::set<int> ears_;
-    EarGrid grid_;
+    // Ears by rank: a node may sit in the queue after it stopped being an
+    // ear (isEar_ says which entries still count).
+    std::priority_queue<int, std::vector<int>, std::greater<int>> ears_;
+    std::vector<char> isEar_;
+    EarStrips grid_;
 };
 
 }  // namespace
@@ -318,13 +354,20 @@ Bridged bridge(const std::vector<Vec2>& outer, const std::vector<std::vector<Vec
         for (std::size_t i = 1; i < hole.size(); ++i)
             if (hole[i].x > hole[b].x) b = i;
         const Vec2 m = hole[b];
-        std::size_t best = 0;
-        double bestDistance = kInfinity;
+        // The nearest loop vertex that M sees, the first in loop order among
+        // equally near ones: candidates in order of distance, then position,
+        // so the search stops at the first that passes.
         const std::size_t n = loop.size();
+        std::vector<std::pair<double, std::size_t>> byDistance;
+        byDistance.reserve(n);
         for (std::size_t l = 0; l < n; ++l) {
+            const double d = (pts[std::size_t(loop[l])] - m).length();
+            if (d < kInfinity) byDistance.emplace_back(d, l);
+        }
+        std::sort(byDistance.begin(), byDistance.end());
+        std::size_t best = 0;
+        for (const auto& [d, l] : byDistance) {
             const Vec2 u = pts[std::size_t(loop[l])];
-            const double d = (u - m).length();
-            if (!(d < bestDistance)) continue;
             const Vec2 w = u - m;
             bool blocked = false;
             for (std::size_t k = 0; k < n && !blocked; ++k) {
@@ -338,7 +381,7 @@ Bridged bridge(const std::vector<Vec2>& outer, const std::vector<std::vector<Vec
             }
             if (blocked || !clear(barriers, m, u)) continue;
             best = l;
-            bestDistance = d;
+            break;
         }
         std::vector<int> run;
         run.reserve(hole.size() + 2);

@@ -101,6 +101,28 @@ TEST(TriangulatorTest, SquareWithHoleIsBridged) {
     EXPECT_NEAR(area, 100 - 16, 1e-9);
 }
 
+TEST(TriangulatorTest, BridgesGoToTheNearestVisibleVertex) {
+    const std::vector<Vec2> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    struct Case {
+        std::vector<std::vector<Vec2>> holes;
+        std::vector<int> loop;
+    };
+    const Case cases[] = {
+        // The hole turns clockwise; its first rightmost point (7, 7) goes to (10, 10).
+        {{{{3, 3}, {7, 3}, {7, 7}, {3, 7}}}, {0, 1, 2, 5, 6, 7, 4, 5, 2, 3}},
+        // (10, 0) and (10, 10) are equally near: the first in loop order wins.
+        {{{{3, 4}, {7, 5}, {3, 6}}}, {0, 1, 5, 6, 4, 5, 1, 2, 3}},
+        // The hole reaching further in +x is bridged first; the other one
+        // then bridges to its corner (5, 4), nearer than any outer corner
+        // and as near as (5, 6), which comes later in the loop.
+        {{{{1, 4}, {3, 5}, {1, 6}}, {{5, 4}, {6, 5}, {5, 6}}}, {0, 1, 5, 6, 8, 9, 7, 8, 6, 4, 5, 1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        const auto b = Triangulator::bridge(square, c.holes);
+        EXPECT_EQ(b.loop, c.loop);
+    }
+}
+
 TEST(TriangulatorTest, ClearanceOfBridges) {
     const std::vector<std::pair<Vec2, Vec2>> wall{{{5, -5}, {5, 5}}};
     EXPECT_FALSE(Triangulator::clear(wall, {0, 0}, {10, 0}));
