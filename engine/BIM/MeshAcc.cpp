@@ -228,15 +228,30 @@ void MeshAcc::member(const std::vector<Vec2>& section, const std::vector<std::ve
     appendMapped(local, from, X, Y, d);
 }
 
+namespace {
+
+bool meshPointFinite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+bool closableMesh(const Mesh& mesh, const std::vector<std::vector<Vec3>>& edges) {
+    if (mesh.indices.empty()) return false;
+    if (!std::all_of(mesh.positions.begin(), mesh.positions.end(), meshPointFinite)) return false;
+    if (!std::all_of(mesh.normals.begin(), mesh.normals.end(), meshPointFinite)) return false;
+    for (const auto& edge : edges)
+        if (!std::all_of(edge.begin(), edge.end(), meshPointFinite)) return false;
+    return true;
+}
+
+}  // namespace
+
 std::optional<MeshGroup> MeshAcc::group(std::optional<std::int64_t> id, const std::string& kind,
                                         const std::string& material) const& {
-    if (mesh.indices.empty()) return std::nullopt;
+    if (!closableMesh(mesh, edges)) return std::nullopt;
     return MeshGroup(id, kind, material, mesh, edges);
 }
 
 std::optional<MeshGroup> MeshAcc::group(std::optional<std::int64_t> id, const std::string& kind,
                                         const std::string& material) && {
-    if (mesh.indices.empty()) return std::nullopt;
+    if (!closableMesh(mesh, edges)) return std::nullopt;
     return MeshGroup(id, kind, material, std::move(mesh), std::move(edges));
 }
 

@@ -53,7 +53,9 @@ struct MeshAcc {
                 bool smooth);
 
     // The group of the accumulated mesh and edges; nothing when the mesh has
-    // no triangles.
+    // no triangles, or when a position, normal or edge point is not finite
+    // (huge stored coordinates overflow somewhere in the shape: the element
+    // then gets no mesh rather than one that poisons bounds and exports).
     std::optional<MeshGroup> group(std::optional<std::int64_t> id, const std::string& kind,
                                    const std::string& material) const&;
     std::optional<MeshGroup> group(std::optional<std::int64_t> id, const std::string& kind,

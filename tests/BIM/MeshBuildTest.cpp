@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace zorva {
 namespace {
 
@@ -181,6 +183,100 @@ TEST(MeshBuildTest, AssembliesAndOpenings) {
     EXPECT_TRUE(Assemblies::shown(*doc.element(opening), doc));
     doc.setVariable("ISOLATEASSEMBLY", "other");
     EXPECT_FALSE(Assemblies::shown(*doc.element(wall), doc));
+}
+
+// Every kind of element with one bad number in its coordinates or sizes
+// (and coincident walls, an opening wider than its wall, spacings that would
+// drive runaway loops): the build ends, and what it gives is finite.
+TEST(MeshBuildTest, BadNumbersGiveFiniteMeshesOrNone) {
+    const double nan = std::nan("");
+    for (const double bad : {nan, 1e300, -1e300, kInfinity, 0.0, 1e-300}) {
+        ZorvaDocument doc;
+        const auto host = addWall(doc, {0, 0}, {4000, 0});
+        addWall(doc, {0, 0}, {4000, 0});
+        addWall(doc, {bad, 0}, {4000, bad});
+        WallGeom wall;
+        wall.start = {0, 5000};
+        wall.end = {4000, 5000};
+        wall.thickness = bad;
+        wall.height = bad;
+        wall.bulge = bad;
+        doc.addElement(wall);
+        for (const double width : {10000.0, bad}) {
+            OpeningGeom door;
+            door.kind = OpeningKind::door;
+            door.hostWall = host;
+            door.offset = width == bad ? bad : 2000;
+            door.width = width;
+            door.height = 2100;
+            door.frameWidth = bad;
+            door.mullions = 1000000000;
+            doc.addElement(door);
+        }
+        SlabGeom slab;
+        slab.boundary = {{0, 0}, {bad, 0}, {4000, 4000}, {0, 4000}};
+        slab.holes = {{{10, 10}, {bad, 20}, {20, 20}}};
+        slab.thickness = bad;
+        slab.slope = bad;
+        doc.addElement(slab);
+        for (const RoofKind kind : {RoofKind::flat, RoofKind::shed, RoofKind::gable, RoofKind::hip}) {
+            RoofGeom roof;
+            roof.kind = kind;
+            roof.boundary = {{0, 0}, {4000, 0}, {4000, bad}, {0, 4000}};
+            roof.pitch = kind == RoofKind::gable ? bad : 30;
+            roof.thickness = 200;
+            roof.overhang = bad;
+            doc.addElement(roof);
+        }
+        ColumnGeom column;
+        column.width = bad;
+        column.depth = 300;
+        column.height = bad;
+        doc.addElement(column);
+        BeamGeom beam;
+        beam.end = {bad, bad};
+        beam.width = 200;
+        beam.depth = bad;
+        doc.addElement(beam);
+        for (const StairKind kind : {StairKind::straight, StairKind::lShape, StairKind::uShape, StairKind::spiral}) {
+            StairGeom stair;
+            stair.kind = kind;
+            stair.start = {bad, 0};
+            stair.width = 1000;
+            stair.totalRise = bad;
+            stair.riserCount = 2000000000;
+            stair.treadDepth = 1e-9;
+            stair.landingAt = 1000000000;
+            stair.winders = 1000000000;
+            stair.innerRadius = bad;
+            doc.addElement(stair);
+        }
+        RailingGeom railing;
+        railing.path = {{0, 0}, {bad, 1000}, {1e9, 0}};
+        railing.height = 1000;
+        railing.balusterSpacing = 1e-9;
+        railing.postSpacing = bad;
+        doc.addElement(railing);
+        CurtainWallGeom curtain;
+        curtain.end = {bad, 0};
+        curtain.height = 3000;
+        curtain.gridU = 1e-9;
+        curtain.gridV = bad;
+        curtain.mullionSize = 50;
+        doc.addElement(curtain);
+        ComponentGeom component;
+        component.size = {bad, 500, bad};
+        component.path = std::vector<Vec2>{{0, 0}, {bad, 0}};
+        doc.addElement(component);
+
+        auto finite = [](const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
+        for (const MeshGroup& g : MeshBuilder::build(doc)) {
+            for (const auto* points : {&g.mesh.positions, &g.mesh.normals})
+                for (const Vec3& p : *points) ASSERT_TRUE(finite(p)) << bad << " " << g.kind;
+            for (const auto& edge : g.edges)
+                for (const Vec3& p : edge) ASSERT_TRUE(finite(p)) << bad << " " << g.kind;
+        }
+    }
 }
 
 }  // namespace
