@@ -1,6 +1,8 @@
 #include "engine/Commands/EngineStartup.h"
 
+#include "engine/BIM/MeshHooks.h"
 #include "engine/Commands/CommandDef.h"
+#include "engine/Commands/ElementTransform.h"
 #include "engine/Commands/EditorServices.h"
 #include "engine/Commands/InputParser.h"
 #include "engine/Commands/PickFilter.h"
@@ -51,6 +53,8 @@ void install() {
         Picking::installEditorServices();
         PointModifiers::installEditorServices();
         RenderServices::connectGeometryHooks();
+        MeshServices::connectGeometryHooks();
+        MeshServices::hooks().footprint = [](const BIMElement& e, const ZorvaDocument& doc) { return CommandHelpers::footprint(e, doc); };
         DraftRendering::install();  // the drafting renderer, screen background and styled text boxes
         connectCommandLineSupport();
         DXFReader::registerImport();  // the "dxf" row of the import dispatch

@@ -6,8 +6,8 @@
 #include "engine/Drafting/StrokeFont.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/TextValues.h"
 #include "engine/Model/Document.h"
-#include "engine/Render/TextValues.h"
 
 #include <array>
 #include <cmath>

@@ -3,9 +3,9 @@
 #include "engine/Drafting/TextColumns.h"
 
 #include "engine/Drafting/TextCodes.h"
+#include "engine/Math/TextValues.h"
 #include "engine/Model/AnnotationRecords.h"
 #include "engine/Render/TextRendering.h"
-#include "engine/Render/TextValues.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,10 +14,10 @@
 #include "engine/Drafting/TextCodes.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/TextValues.h"
 #include "engine/Model/Document.h"
 #include "engine/Render/DraftingRenderer.h"
 #include "engine/Render/DrawListBuilder.h"
-#include "engine/Render/TextValues.h"
 
 #include <algorithm>
 #include <cmath>
