@@ -5,6 +5,7 @@
 #include "engine/Commands/EditCommands.h"
 #include "engine/Commands/ModifyCommands.h"
 #include "engine/Commands/SelectionCommands.h"
+#include "engine/Commands/LayerToolCommands.h"
 #include "engine/Commands/SettingsCommands.h"
 
 #include "engine/IO/IOCommands.h"
@@ -51,7 +52,7 @@ const GroupRow kTable[] = {
     {"DraftConstructionCommands.all", none},
     {"ModifyToolCommands.all", ModifyToolCommands::all},
     {"WorkflowCommands.all", none},
-    {"LayerToolCommands.all", none},
+    {"LayerToolCommands.all", LayerToolCommands::all},
     {"GraphicStyleCommands.lineStyles", none},
     {"GraphicStyleCommands.lwTable", none},
     {"GraphicStyleCommands.penSets", none},

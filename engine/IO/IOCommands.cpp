@@ -40,12 +40,17 @@ std::vector<CommandDef> all() {
     return out;
 }
 
-fs::path resolve(const Editor& editor, std::string_view typed) {
-    std::string text(trimmedPath(typed));
+std::string expandHome(std::string_view typed) {
+    std::string text(typed);
     // "~" and "~/..." only; another user's "~name" is left as typed.
     if (text == "~" || text.starts_with("~/")) {
         if (std::string home = homeFolder(); !home.empty()) text = home + text.substr(1);
     }
+    return text;
+}
+
+fs::path resolve(const Editor& editor, std::string_view typed) {
+    const std::string text = expandHome(trimmedPath(typed));
     if (PathSupport::isAbsolute(text)) return fs::path(text);
     fs::path folder;
     if (editor.fileURL) folder = fs::path(*editor.fileURL).parent_path();

@@ -25,6 +25,10 @@ std::vector<CommandDef> all();
 // folder for a drawing never saved).
 std::filesystem::path resolve(const Editor& editor, std::string_view typed);
 
+// A leading "~" ("~" alone or "~/...") as the user's home folder; any other
+// text as it stands.
+std::string expandHome(std::string_view typed);
+
 // Asks for a file name (no default); Enter or a blank answer fails with
 // "A file name is required.".
 Task<std::filesystem::path> path(Editor& editor, std::string message);
