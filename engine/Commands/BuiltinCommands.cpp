@@ -7,6 +7,7 @@
 #include "engine/Commands/SelectionCommands.h"
 #include "engine/Commands/LayerToolCommands.h"
 #include "engine/Commands/SettingsCommands.h"
+#include "engine/Commands/SnapToolCommands.h"
 
 #include "engine/IO/IOCommands.h"
 
@@ -60,8 +61,8 @@ const GroupRow kTable[] = {
     {"SectionSheetStyle.command", none},
     {"NamedPageSetups.command", none},
     {"DimensionToolCommands.eqdim", none},
-    {"SnapToolCommands.osnap3D", none},
-    {"SnapToolCommands.ducs", none},
+    {"SnapToolCommands.osnap3D", SnapToolCommands::osnap3D},
+    {"SnapToolCommands.ducs", SnapToolCommands::ducs},
     {"DraftAnnotationCommands.all", none},
     {"DraftAidCommands.all", none},
     {"DraftDetailCommands.all", none},

@@ -184,5 +184,21 @@ TEST_F(SettingsDraftingTest, CurrentProperties) {
     EXPECT_EQ(ed->doc().variable("LTSCALE"), "1");
 }
 
+TEST_F(SettingsDraftingTest, DynamicUcsAndThreeDimensionalSnaps) {
+    EXPECT_EQ(run("DUCS"), (Lines{"Command: DUCS", "Dynamic UCS is off [ON/OFF] <ON>:", "Dynamic UCS on."}));
+    EXPECT_EQ(ed->doc().variable("UCSDETECT"), "1");
+    ed->editDoc([](ZorvaDocument& d) { d.setVariable("UCSDETECT", "true"); });
+    EXPECT_TRUE(printed(run("DUCS"), "Dynamic UCS on."));  // "true" counts as off
+
+    EXPECT_TRUE(printed(run("3DOSNAP ?"), "3D object snaps: off  3DOSMODE = 1"));
+    EXPECT_TRUE(printed(run("3DOSNAP zvertex,znear"), "3DOSMODE = 66"));
+    EXPECT_TRUE(printed(run("3DOSNAP all"), "3DOSMODE = 126"));
+    EXPECT_TRUE(printed(run("3DOSNAP ZV"), "Unknown 3D snap mode ZV."));
+    EXPECT_EQ(ed->doc().variable("3DOSMODE"), "126");
+    EXPECT_TRUE(printed(run("3DOSNAP off"), "3DOSMODE = 1"));
+    ed->editDoc([](ZorvaDocument& d) { d.setVariable("3DOSMODE", "3"); });
+    EXPECT_TRUE(printed(run("3DOSNAP ?"), "3D object snaps: off  3DOSMODE = 3"));
+}
+
 }  // namespace
 }  // namespace zorva::testing
