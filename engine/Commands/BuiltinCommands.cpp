@@ -5,6 +5,7 @@
 #include "engine/Commands/EditCommands.h"
 #include "engine/Commands/ModifyCommands.h"
 #include "engine/Commands/SelectionCommands.h"
+#include "engine/Commands/GraphicStyleCommands.h"
 #include "engine/Commands/LayerToolCommands.h"
 #include "engine/Commands/SettingsCommands.h"
 #include "engine/Commands/SnapToolCommands.h"
@@ -54,9 +55,9 @@ const GroupRow kTable[] = {
     {"ModifyToolCommands.all", ModifyToolCommands::all},
     {"WorkflowCommands.all", none},
     {"LayerToolCommands.all", LayerToolCommands::all},
-    {"GraphicStyleCommands.lineStyles", none},
-    {"GraphicStyleCommands.lwTable", none},
-    {"GraphicStyleCommands.penSets", none},
+    {"GraphicStyleCommands.lineStyles", GraphicStyleCommands::lineStyles},
+    {"GraphicStyleCommands.lwTable", GraphicStyleCommands::lwTable},
+    {"GraphicStyleCommands.penSets", GraphicStyleCommands::penSets},
     {"GraphicStyleCommands.graphicFilters", none},
     {"SectionSheetStyle.command", none},
     {"NamedPageSetups.command", none},
