@@ -58,7 +58,7 @@ const GroupRow kTable[] = {
     {"GraphicStyleCommands.lineStyles", GraphicStyleCommands::lineStyles},
     {"GraphicStyleCommands.lwTable", GraphicStyleCommands::lwTable},
     {"GraphicStyleCommands.penSets", GraphicStyleCommands::penSets},
-    {"GraphicStyleCommands.graphicFilters", none},
+    {"GraphicStyleCommands.graphicFilters", GraphicStyleCommands::graphicFilters},
     {"SectionSheetStyle.command", none},
     {"NamedPageSetups.command", none},
     {"DimensionToolCommands.eqdim", none},

@@ -14,8 +14,10 @@
 #include "engine/Math/TextCase.h"
 #include "engine/Math/Utf8.h"
 #include "engine/Model/Document.h"
+#include "engine/Render/VisibilityGraphics.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace zorva::GraphicStyleCommands {
@@ -319,11 +321,104 @@ Task<void> penSetsCommand(Editor& ed) {
     }
 }
 
+// ---- GFILTERS ----
+
+std::size_t findRule(const std::vector<GraphicStyles::FilterRule>& rules, const std::string& name) {
+    for (std::size_t i = 0; i < rules.size(); ++i)
+        if (TextCase::equalIgnoringCase(rules[i].name, name)) return i;
+    throw CommandError::invalid("Filter " + Utf8::clipped(name) + " not found.");
+}
+
+void storeRules(Editor& ed, const std::vector<GraphicStyles::FilterRule>& rules) {
+    ZorvaDocument doc = ed.doc();
+    GraphicStyles::setFilters(rules, doc);
+    ed.setDoc(std::move(doc));
+    ed.print(std::to_string(rules.size()) + " graphic filter(s).");
+}
+
+Task<void> graphicFiltersCommand(Editor& ed) {
+    std::string message = "Enter an option";
+    std::vector<std::string> keywords{"Add", "Remove", "Enable", "Disable", "List"};
+    const std::string option = (co_await ed.getKeyword(message, keywords, std::string("List"))).value_or("List");
+    std::vector<GraphicStyles::FilterRule> rules = GraphicStyles::filters(ed.doc());
+    if (option == "List") {
+        if (rules.empty()) ed.print("No graphic filters.");
+        for (const GraphicStyles::FilterRule& r : rules) {
+            std::string types;
+            for (const std::string& t : r.types) types += (types.empty() ? "" : ",") + t;
+            ed.print(std::string(r.enabled ? " " : "-") + " " + Utf8::clipped(r.name) + ": " +
+                     (types.empty() ? std::string("all") : types) + " where " + r.field + " " + r.op + " " +
+                     Utf8::clipped(r.value));
+        }
+        co_return;
+    }
+    std::string nameMessage = "Filter name";
+    const std::optional<std::string> name = co_await PromptHelpers::getWord(ed, nameMessage, std::nullopt, {});
+    if (!name) co_return;
+    if (option == "Remove") {
+        rules.erase(rules.begin() + std::ptrdiff_t(findRule(rules, *name)));
+        storeRules(ed, rules);
+    } else if (option == "Enable" || option == "Disable") {
+        rules[findRule(rules, *name)].enabled = option == "Enable";
+        storeRules(ed, rules);
+    } else if (option == "Add") {
+        if (std::any_of(rules.begin(), rules.end(),
+                        [&](const GraphicStyles::FilterRule& r) { return TextCase::equalIgnoringCase(r.name, *name); }))
+            throw CommandError::invalid("Filter " + Utf8::clipped(*name) + " already exists.");
+        std::string typesMessage = "Object types, comma separated (* = all)";
+        const std::optional<std::string> types = co_await PromptHelpers::getWord(ed, typesMessage, std::string("*"), {});
+        std::string fieldMessage = "Field (layer, type, color, linetype, lineweight or a property)";
+        const std::optional<std::string> field = co_await PromptHelpers::getWord(ed, fieldMessage, std::string("layer"), {});
+        std::string opList;
+        for (const std::string& op : GraphicStyles::ops()) opList += (opList.empty() ? "" : " ") + op;
+        std::string opMessage = "Operator (" + opList + ")";
+        const std::string opAnswer = (co_await PromptHelpers::getWord(ed, opMessage, std::string("="), {})).value_or("=");
+        const std::string op = TextCase::lower(opAnswer);
+        if (std::find(GraphicStyles::ops().begin(), GraphicStyles::ops().end(), op) == GraphicStyles::ops().end())
+            throw CommandError::invalid("Unknown operator " + Utf8::clipped(opAnswer) + ".");
+        std::string valueMessage = "Value";
+        const std::optional<std::string> value = co_await PromptHelpers::getWord(ed, valueMessage, std::nullopt, {});
+        std::string overrideMessage = "Override (hide, halftone, color:red, lw:0.5; separated by ;)";
+        const std::string overrideText =
+            (co_await PromptHelpers::getWord(ed, overrideMessage, std::string("halftone"), {})).value_or("halftone");
+        const auto override = VisibilityGraphics::parseOverride(overrideText);
+        if (!override) throw CommandError::invalid("Invalid override " + Utf8::clipped(overrideText) + ".");
+        GraphicStyles::FilterRule rule;
+        rule.name = *name;
+        if (types && *types != "*") {
+            std::size_t start = 0;
+            while (start <= types->size()) {
+                std::size_t end = types->find(',', start);
+                if (end == std::string::npos) end = types->size();
+                std::string_view piece = std::string_view(*types).substr(start, end - start);
+                start = end + 1;
+                while (!piece.empty() && std::isspace(static_cast<unsigned char>(piece.front()))) piece.remove_prefix(1);
+                while (!piece.empty() && std::isspace(static_cast<unsigned char>(piece.back()))) piece.remove_suffix(1);
+                if (!piece.empty()) rule.types.push_back(TextCase::lower(piece));
+            }
+        }
+        rule.field = field.value_or("layer");
+        rule.op = op;
+        rule.value = value.value_or("");
+        rule.override = *override;
+        rule.enabled = true;
+        rules.push_back(std::move(rule));
+        storeRules(ed, rules);
+    }
+}
+
 CommandDef styleRow(const char* name, std::vector<std::string> aliases, const char* summary, CommandBody body) {
     return CommandDef(name, std::move(aliases), "Settings", summary, true, std::move(body));
 }
 
 }  // namespace
+
+std::vector<CommandDef> graphicFilters() {
+    return {styleRow("GFILTERS", {"GRAPHICFILTERS", "DRAFTFILTERS"},
+                     "Rule-based graphic overrides for drafting objects: Add/Remove/Enable/Disable/List (field "
+                     "layer/type/color/linetype/lineweight/property).",
+                     graphicFiltersCommand)};
+}
 
 std::optional<double> parseLineweight(std::string_view text) {
     if (TextCase::lower(text) == "bylayer" || text == ".") return std::nullopt;

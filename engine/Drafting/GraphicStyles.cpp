@@ -4,8 +4,12 @@
 
 #include "engine/Commands/NumberInput.h"
 #include "engine/Math/Format.h"
+#include "engine/Math/Json.h"
+#include "engine/Math/JsonCoding.h"
 #include "engine/Math/TextCase.h"
 #include "engine/Model/Document.h"
+
+#include <boost/json.hpp>
 
 #include <algorithm>
 #include <charconv>
@@ -209,6 +213,60 @@ std::optional<double> lineweightFactor(const LineweightTable& table, double scal
     for (const auto& [rowScale, rowFactor] : table)
         if (rowScale <= scale + 1e-9) factor = rowFactor;
     return factor.value_or(table.front().second);
+}
+
+const std::vector<std::string>& ops() {
+    static const std::vector<std::string> list{"=", "!=", "contains", "!contains", "begins", "ends", "<", "<=", ">", ">="};
+    return list;
+}
+
+std::vector<FilterRule> parseFilters(std::string_view text) {
+    using zorva::fromJson;
+    std::vector<FilterRule> rules;
+    try {
+        fromJson(Json::parse(text), rules);
+    } catch (const std::exception&) {
+        return {};
+    }
+    return rules;
+}
+
+std::vector<FilterRule> filters(const ZorvaDocument& doc) {
+    const auto text = doc.variable(filtersVariable);
+    return text ? parseFilters(*text) : std::vector<FilterRule>{};
+}
+
+void setFilters(const std::vector<FilterRule>& rules, ZorvaDocument& doc) {
+    if (rules.empty()) {
+        doc.variables.mut().erase(std::string(filtersVariable));
+        return;
+    }
+    using zorva::toJson;
+    doc.setVariable(filtersVariable, Json::write(toJson(rules), {.sortKeys = true}));
+}
+
+boost::json::value toJson(const FilterRule& v) {
+    using zorva::toJson;
+    Json::ObjectWriter w;
+    w.set("name", v.name);
+    w.set("types", v.types);
+    w.set("field", v.field);
+    w.set("op", v.op);
+    w.set("value", v.value);
+    w.set("override", v.override);
+    w.set("enabled", v.enabled);
+    return w.take();
+}
+
+void fromJson(const boost::json::value& j, FilterRule& v) {
+    Json::ObjectReader r(j);
+    r.required("name", v.name);
+    r.required("types", v.types);
+    r.required("field", v.field);
+    r.required("op", v.op);
+    r.required("value", v.value);
+    r.required("override", v.override);
+    r.required("enabled", v.enabled);
 }
 
 }  // namespace zorva::GraphicStyles

@@ -5,6 +5,9 @@
 // delete them. Names are case-insensitive: every key is stored upper-cased.
 
 #include "engine/Model/Color.h"
+#include "engine/Render/VisibilityGraphics.h"
+
+#include <boost/json/fwd.hpp>
 
 #include <map>
 #include <optional>
@@ -27,6 +30,7 @@ inline constexpr std::string_view penSetPrefix = "PENSET:";
 inline constexpr std::string_view currentPenSetVariable = "PENSET";
 inline constexpr std::string_view penSetDisplayVariable = "PENSETDISPLAY";
 inline constexpr std::string_view lineweightTableVariable = "LWTABLE";
+inline constexpr std::string_view filtersVariable = "DRAFTFILTERS";
 
 struct LineStyle {
     std::string name;
@@ -72,6 +76,32 @@ LineweightTable lineweightTable(const ZorvaDocument& doc);
 // The factor of the last row whose scale is at most `scale` (+1e-9), else
 // the first row's; none for an empty table.
 std::optional<double> lineweightFactor(const LineweightTable& table, double scale);
+
+// One graphic filter: objects of `types` (lower-case kind names; empty for
+// all) whose `field` meets `op` `value` get `override`.
+struct FilterRule {
+    std::string name;
+    std::vector<std::string> types;
+    std::string field;
+    std::string op;
+    std::string value;
+    GraphicOverride override;
+    bool enabled = true;
+
+    friend bool operator==(const FilterRule&, const FilterRule&) = default;
+};
+
+// "=", "!=", "contains", "!contains", "begins", "ends", "<", "<=", ">", ">=".
+const std::vector<std::string>& ops();
+// The rules of a DRAFTFILTERS text; any decoding error gives none.
+std::vector<FilterRule> parseFilters(std::string_view text);
+std::vector<FilterRule> filters(const ZorvaDocument& doc);
+// Compact JSON with sorted keys; an empty list removes the variable.
+void setFilters(const std::vector<FilterRule>& rules, ZorvaDocument& doc);
+
+// Every key is required on reading.
+boost::json::value toJson(const FilterRule& v);
+void fromJson(const boost::json::value& j, FilterRule& v);
 
 }  // namespace GraphicStyles
 }  // namespace zorva

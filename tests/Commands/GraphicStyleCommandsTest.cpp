@@ -99,5 +99,34 @@ TEST_F(GraphicStyleTest, PenSets) {
     EXPECT_FALSE(ed->doc().variable("PENSET"));
 }
 
+TEST_F(GraphicStyleTest, GraphicFilters) {
+    EXPECT_TRUE(printed(run("GFILTERS"), "No graphic filters."));
+    const std::size_t from = ed->log.size();
+    for (const char* line : {"GFILTERS", "Add", "Dim", "", "", "", "", ""}) type(line);
+    EXPECT_TRUE(ed->isIdle());
+    EXPECT_TRUE(printed(logSince(from), "1 graphic filter(s)."));
+    EXPECT_TRUE(printed(run("GFILTERS List"), "  Dim: all where layer = "));
+    const auto rules = GraphicStyles::filters(ed->doc());
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0].override.halftone, true);
+
+    run("GFILTERS Add Red Line,TEXT,,arc color CONTAINS 1 color:red;lw:0.5");
+    const GraphicStyles::FilterRule red = GraphicStyles::filters(ed->doc()).back();
+    EXPECT_EQ(red.op, "contains");
+    EXPECT_EQ(red.types, (std::vector<std::string>{"line", "text", "arc"}));
+    EXPECT_EQ(red.override.lineweight, 0.5);
+    EXPECT_TRUE(printed(run("GFILTERS Add dim"), "Filter dim already exists."));
+    EXPECT_TRUE(printed(run("GFILTERS Add X * layer == a"), "Unknown operator ==."));
+    EXPECT_TRUE(printed(run("GFILTERS Add X * layer = a sparkle"), "Invalid override sparkle."));
+    run("GFILTERS Disable DIM");
+    EXPECT_TRUE(printed(run("GFILTERS List"), "- Dim: all where layer = "));
+    EXPECT_TRUE(printed(run("GFILTERS Remove nothing"), "Filter nothing not found."));
+    run("GFILTERS Remove dim");
+    EXPECT_TRUE(printed(run("GFILTERS Remove red"), "0 graphic filter(s)."));
+    EXPECT_FALSE(ed->doc().variable("DRAFTFILTERS"));
+    ed->editDoc([](ZorvaDocument& d) { d.setVariable("DRAFTFILTERS", "[{\"name\":\"x\"}]"); });
+    EXPECT_TRUE(GraphicStyles::filters(ed->doc()).empty());
+}
+
 }  // namespace
 }  // namespace zorva::testing
