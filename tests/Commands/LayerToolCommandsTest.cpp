@@ -126,6 +126,12 @@ TEST_F(LayerToolTest, LayerStatesSaveListRestoreAndFiles) {
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(Json::write(Json::parse(text), {.pretty = true, .sortKeys = true}) + "", text.substr(0, text.size()));
 
+    // jq reads the file and finds its keys already sorted.
+    if (std::system("command -v jq >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(std::system(("jq -e .layers " + out + " >/dev/null").c_str()), 0);
+        EXPECT_EQ(std::system(("jq -S . " + out + " > " + out + ".s && jq . " + out + " | cmp -s - " + out + ".s").c_str()), 0);
+    }
+
     run("LAYERSTATE Delete plan");
     EXPECT_FALSE(ed->doc().variable("LAYERSTATE:PLAN"));
     EXPECT_TRUE(printed(run("LAYERSTATE Import " + out + " No"), "Layer state \"PLAN\" imported."));
@@ -133,6 +139,8 @@ TEST_F(LayerToolTest, LayerStatesSaveListRestoreAndFiles) {
 
     std::ofstream(folder / "bad.json") << "{\"name\":\"\"}";
     EXPECT_TRUE(printed(run("LAYERSTATE Import " + (folder / "bad.json").string()), "Not a layer state file."));
+    std::ofstream(folder / "plain.json") << "not json";
+    EXPECT_TRUE(printed(run("LAYERSTATE Import " + (folder / "plain.json").string()), "Not a layer state file."));
 }
 
 TEST_F(LayerToolTest, ExportDefaultNameStaysInTheHomeFolder) {

@@ -156,6 +156,8 @@ TEST_F(SettingsDraftingTest, VariableAccessRows) {
     EXPECT_EQ(ed->doc().variable("PICKSTYLE"), "2");
     EXPECT_EQ(set("INSBASE", "10,20", *ed), std::nullopt);
     EXPECT_EQ(ed->doc().variable("INSBASE"), "10,20");
+    for (const char* huge : {"1e300", "nan", "inf", "-1e300"})
+        EXPECT_TRUE(set("LUPREC", huge, *ed).has_value()) << huge;  // refused, never converted
     EXPECT_EQ(set("UNCATALOGUED", "  kept  ", *ed), std::nullopt);
     EXPECT_EQ(get("UNCATALOGUED", *ed), "  kept  ");
 }
