@@ -1,6 +1,6 @@
 #include "engine/Render/VisibilityGraphics.h"
 
-#include "engine/Render/TextValues.h"
+#include "engine/Math/TextValues.h"
 #include "engine/Math/JsonCoding.h"
 #include "engine/Math/TextCase.h"
 
