@@ -86,12 +86,12 @@ void BM_DrawListEntries(benchmark::State& state) {
 BENCHMARK(BM_DrawListEntries)->Unit(benchmark::kMillisecond);
 
 // The context of an unchanged document comes from the cache.
-void BM_PlanContextCached(benchmark::State& state) {
+void BM_BIMContextCached(benchmark::State& state) {
     const auto& doc = largeDrawing();
     PlanRepresentation::context(doc);
     for (auto _ : state) benchmark::DoNotOptimize(PlanRepresentation::context(doc));
 }
-BENCHMARK(BM_PlanContextCached)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BIMContextCached)->Unit(benchmark::kMicrosecond);
 
 void BM_SvgExport(benchmark::State& state) {
     const auto& doc = largeDrawing();

@@ -21,6 +21,7 @@ if [ "${1:-}" = "--tests" ]; then
     libxml2-utils librsvg2-bin  # xmllint and rsvg-convert check the SVG the exporter writes
     zlib1g-dev libssl-dev unzip zip  # reference DEFLATE, ZIP and Ed25519 implementations
     python3-ezdxf  # writes the DXF fixtures and reads them back
+    jq  # checks the layer-state files LAYERSTATE exports
   )
   # The agent-server tests drive zorva-cli with the official MCP client on
   # Node.js; a machine that already has node and npm (any source) keeps them.

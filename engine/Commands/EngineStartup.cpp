@@ -1,7 +1,9 @@
 #include "engine/Commands/EngineStartup.h"
 
+#include "engine/BIM/MeshHooks.h"
 #include "engine/Commands/CommandDef.h"
 #include "engine/Commands/EditorPicking.h"
+#include "engine/Model/ElementTransform.h"
 #include "engine/Commands/EditorServices.h"
 #include "engine/Commands/InputParser.h"
 #include "engine/Commands/PointModifiers.h"
@@ -51,6 +53,8 @@ void install() {
         Picking::installEditorServices();
         PointModifiers::installEditorServices();
         RenderServices::connectGeometryHooks();
+        MeshServices::connectGeometryHooks();
+        MeshServices::hooks().footprint = [](const BIMElement& e, const ZorvaDocument& doc) { return CommandHelpers::footprint(e, doc); };
         DraftRendering::install();  // the drafting renderer, screen background and styled text boxes
         connectCommandLineSupport();
         DXFReader::registerImport();  // the "dxf" row of the import dispatch

@@ -197,12 +197,8 @@ Task<void> variableCommand(Editor& ed, std::string name) {
     std::string message = "Enter new value for " + name;
     std::optional<std::string> current = SystemVariables::get(name, ed);
     std::optional<std::string> answer = co_await PromptHelpers::getWord(ed, message, current, {});
-    if (!answer || answer == current) co_return;
-    if (auto refusal = SystemVariables::set(name, *answer, ed)) ed.print(*refusal);
-}
-
-CommandDef laterRow(const char* name, std::vector<std::string> aliases, const char* summary) {
-    return settingsRow(name, std::move(aliases), summary, notAvailableYet(name));
+    if (!answer) co_return;
+    if (auto refusal = SystemVariables::set(name, *answer, ed)) throw CommandError::invalid(*refusal);
 }
 
 }  // namespace
@@ -213,44 +209,39 @@ std::vector<CommandDef> layers() {
                     "Manages layers: make, set, new, rename, on/off, freeze/thaw, lock/unlock, color, linetype, "
                     "lineweight, delete.",
                     layerCommand),
-        laterRow("LAYISO", {}, "Isolates the layers of selected objects (turns the other layers off or locks them)."),
-        laterRow("LAYUNISO", {}, "Restores the layers hidden or locked by LAYISO."),
-        laterRow("LAYOFF", {}, "Turns off the layer of each selected object."),
-        laterRow("LAYFRZ", {}, "Freezes the layer of each selected object."),
-        laterRow("LAYLCK", {"LAYLOCK"}, "Locks the layer of each selected object."),
-        laterRow("LAYULK", {"LAYUNLOCK"}, "Unlocks the layer of a selected object."),
-        laterRow("LAYON", {}, "Turns on all layers."),
-        laterRow("LAYTHW", {}, "Thaws all layers."),
-        laterRow("LAYMCUR", {}, "Makes the layer of a selected object current."),
-        laterRow("LAYDEL", {}, "Deletes a layer and all objects on it."),
-        laterRow("COLOR", {"COL", "COLOUR"}, "Sets the color for new objects (CECOLOR)."),
-        laterRow("LINETYPE", {"LT", "-LINETYPE", "LTYPE"}, "Lists, loads, creates and sets the current linetype."),
-        laterRow("LWEIGHT", {"LW", "LINEWEIGHT"}, "Sets the current lineweight and lineweight display."),
-        laterRow("LTSCALE", {"LTS"}, "Sets the global linetype scale factor."),
-        laterRow("UNITS", {"UN", "-UNITS"}, "Sets drawing units (mm, cm, m, in, ft) and optionally scales the drawing."),
-    };
-}
-
-std::vector<CommandDef> drafting() {
-    return {
-        laterRow("SETVAR", {}, "Lists or sets system variables."),
-        laterRow("ORTHO", {}, "Turns orthogonal drawing on or off."),
-        laterRow("OSNAP", {}, "Sets the running object snap modes."),
-        laterRow("GRIDDISPLAY", {}, "Turns the grid display on or off."),
-        laterRow("SNAP", {}, "Turns grid snap on or off and sets its spacing."),
-        laterRow("DSETTINGS", {}, "Shows the drafting settings."),
-        laterRow("LIMITS", {}, "Sets the drawing limits."),
+        settingsRow("LAYISO", {}, "Isolates the layers of selected objects (turns the other layers off or locks them).",
+                    layisoCommand),
+        settingsRow("LAYUNISO", {}, "Restores the layers hidden or locked by LAYISO.", layunisoCommand),
+        settingsRow("LAYOFF", {}, "Turns off the layer of each selected object.", layoffCommand),
+        settingsRow("LAYFRZ", {}, "Freezes the layer of each selected object.", layfrzCommand),
+        settingsRow("LAYLCK", {"LAYLOCK"}, "Locks the layer of each selected object.", laylckCommand),
+        settingsRow("LAYULK", {"LAYUNLOCK"}, "Unlocks the layer of a selected object.", layulkCommand),
+        settingsRow("LAYON", {}, "Turns on all layers.", layonCommand),
+        settingsRow("LAYTHW", {}, "Thaws all layers.", laythwCommand),
+        settingsRow("LAYMCUR", {}, "Makes the layer of a selected object current.", laymcurCommand),
+        settingsRow("LAYDEL", {}, "Deletes a layer and all objects on it.", laydelCommand),
+        settingsRow("COLOR", {"COL", "COLOUR"}, "Sets the color for new objects (CECOLOR).", colorCommand),
+        settingsRow("LINETYPE", {"LT", "-LINETYPE", "LTYPE"}, "Lists, loads, creates and sets the current linetype.",
+                    linetypeCommand),
+        settingsRow("LWEIGHT", {"LW", "LINEWEIGHT"}, "Sets the current lineweight and lineweight display.",
+                    lweightCommand),
+        settingsRow("LTSCALE", {"LTS"}, "Sets the global linetype scale factor.", ltscaleCommand),
+        settingsRow("UNITS", {"UN", "-UNITS"}, "Sets drawing units (mm, cm, m, in, ft) and optionally scales the drawing.",
+                    unitsCommand),
     };
 }
 
 std::vector<CommandDef> housekeeping() {
     return {
-        laterRow("PURGE", {"PU", "-PURGE"}, "Removes unused blocks, layers, linetypes, text styles and dimension styles."),
-        laterRow("RENAME", {"REN", "-RENAME"},
-                 "Renames blocks, layers, linetypes, text styles, dimension styles, levels, views and wall types."),
-        laterRow("AUDIT", {},
-                 "Checks the drawing for errors (duplicate IDs, dangling openings, missing layers/blocks) and fixes "
-                 "them."),
+        settingsRow("PURGE", {"PU", "-PURGE"},
+                    "Removes unused blocks, layers, linetypes, text styles and dimension styles.", purgeCommand),
+        settingsRow("RENAME", {"REN", "-RENAME"},
+                    "Renames blocks, layers, linetypes, text styles, dimension styles, levels, views and wall types.",
+                    renameCommand),
+        settingsRow("AUDIT", {},
+                    "Checks the drawing for errors (duplicate IDs, dangling openings, missing layers/blocks) and fixes "
+                    "them.",
+                    auditCommand),
     };
 }
 
@@ -259,7 +250,7 @@ std::vector<CommandDef> variableCommands() {
     auto add = [&](const std::string& name) {
         if (name == "LTSCALE" || name == "DIMSTYLE" || name == "TEXTSTYLE") return;
         CommandBody body = [name](Editor& ed) { return variableCommand(ed, name); };
-        out.push_back(settingsRow(name.c_str(), {}, ("Sets the system variable " + name + ".").c_str(), body));
+        out.push_back(settingsRow(name.c_str(), {}, ("System variable " + name + ".").c_str(), body));
     };
     for (const std::string& name : SystemVariables::known()) add(name);
     for (const std::string& name : SystemVariables::stored()) add(name);

@@ -127,15 +127,6 @@ RunPoint pointAlong(const std::vector<Vec2>& run, double fraction) {
     return pointAt(run, fraction * polylineLength(run));
 }
 
-std::optional<CircleGeom> circleFrom3(Vec2 p1, Vec2 p2, Vec2 p3) {
-    const double d = 2 * (p1.x * (p2.y - p3.y) + p2.x * (p3.y - p1.y) + p3.x * (p1.y - p2.y));
-    if (!(std::fabs(d) > 1e-12)) return std::nullopt;
-    const double s1 = p1.lengthSquared(), s2 = p2.lengthSquared(), s3 = p3.lengthSquared();
-    const Vec2 c{(s1 * (p2.y - p3.y) + s2 * (p3.y - p1.y) + s3 * (p1.y - p2.y)) / d,
-                 (s1 * (p3.x - p2.x) + s2 * (p1.x - p3.x) + s3 * (p2.x - p1.x)) / d};
-    return CircleGeom{c, c.distance(p1)};
-}
-
 std::optional<ArcGeom> arcFrom3(Vec2 p1, Vec2 p2, Vec2 p3) {
     const auto circle = circleFrom3(p1, p2, p3);
     if (!circle) return std::nullopt;

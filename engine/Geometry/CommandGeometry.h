@@ -5,6 +5,7 @@
 // polygons, dimension values and the length and area texts of inquiries.
 // All are pure and never throw; no result is an absent value.
 
+#include "engine/Geometry/GeometryOps.h"
 #include "engine/Math/Vector.h"
 #include "engine/Model/AnnotationRecords.h"
 #include "engine/Model/CurveRecords.h"
@@ -55,8 +56,8 @@ double polylineLength(const std::vector<Vec2>& run);
 RunPoint pointAt(const std::vector<Vec2>& run, double distance);
 RunPoint pointAlong(const std::vector<Vec2>& run, double fraction);
 
-// Nothing for collinear points.
-std::optional<CircleGeom> circleFrom3(Vec2 p1, Vec2 p2, Vec2 p3);
+// Nothing for collinear points (the plane kernel's).
+using GeometryOps::circleFrom3;
 // The counter-clockwise arc from p1 through p2 to p3 (its ends exchanged when
 // the arc turns clockwise); nothing for collinear points.
 std::optional<ArcGeom> arcFrom3(Vec2 p1, Vec2 p2, Vec2 p3);

@@ -95,6 +95,9 @@ double polylineLength(const PolylineGeom& polyline);
 double ellipseLength(const EllipseGeom& ellipse);
 // Positive counter-clockwise; the closing edge is always included.
 double signedArea(const std::vector<Vec2>& loop);
+// The circle through three points; nothing when twice their signed
+// triangle area is 1e-12 or less in size.
+std::optional<CircleGeom> circleFrom3(Vec2 p1, Vec2 p2, Vec2 p3);
 // The loop is read as closed; bulge segments add or remove their circular segment.
 double signedArea(const std::vector<PolyVertex>& loop);
 // Nothing for kinds that enclose no area (open curves, arcs, texts...).

@@ -1,6 +1,6 @@
 #include "engine/IO/ExportDispatch.h"
 
-#include "engine/IO/AtomicWrite.h"
+#include "engine/Math/AtomicWrite.h"
 #include "engine/IO/FormatDetection.h"
 #include "engine/IO/SvgExport.h"
 #include "engine/Math/TextCase.h"

@@ -1,6 +1,6 @@
 #include "engine/IO/Signatures.h"
 
-#include "engine/IO/AtomicWrite.h"
+#include "engine/Math/AtomicWrite.h"
 #include "engine/IO/Base64.h"
 #include "engine/IO/Ed25519.h"
 #include "engine/IO/Sha256.h"

@@ -58,6 +58,21 @@ bool isAbsolute(std::string_view path) {
     return startsWithDrive(path);
 }
 
+std::string homeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return {};
+}
+
+std::string expandHome(std::string_view typed) {
+    std::string text(typed);
+    // "~" and "~/..." only; another user's "~name" is left as typed.
+    if (text == "~" || text.starts_with("~/")) {
+        if (std::string home = homeFolder(); !home.empty()) text = home + text.substr(1);
+    }
+    return text;
+}
+
 std::optional<std::filesystem::path> applicationDataFolder() {
     namespace fs = std::filesystem;
     fs::path data;
@@ -65,10 +80,7 @@ std::optional<std::filesystem::path> applicationDataFolder() {
     if (xdg && *xdg && fs::path(xdg).is_absolute()) {
         data = xdg;
     } else {
-        const char* home = std::getenv("HOME");
-        std::string homeText = home && *home ? home : "";
-        if (homeText.empty())
-            if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) homeText = pw->pw_dir;
+        const std::string homeText = homeFolder();
         if (homeText.empty() || !fs::path(homeText).is_absolute()) return std::nullopt;
         data = fs::path(homeText) / ".local" / "share";
     }

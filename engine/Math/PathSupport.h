@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace zorva::PathSupport {
@@ -13,6 +14,13 @@ namespace zorva::PathSupport {
 // character); false for everything else, the empty path included. Pure
 // text: the file system is never consulted.
 bool isAbsolute(std::string_view path);
+
+// The user's home folder: HOME, else the password database; empty when
+// neither names one.
+std::string homeFolder();
+// A leading "~" ("~" alone or "~/...") as the user's home folder; any other
+// text (another user's "~name" too) as it stands.
+std::string expandHome(std::string_view typed);
 
 // The user's own data folder of the application, where aliases, plugins and
 // the signing key live: "<XDG_DATA_HOME>/Velquara Zorva Tool" when that

@@ -11,8 +11,8 @@
 #include "engine/Render/DimensionPrimitives.h"
 
 #include "engine/Geometry/GeometryOps.h"
+#include "engine/Geometry/PointLists.h"
 #include "engine/Model/Styles.h"
-#include "engine/Render/PointLists.h"
 
 #include <algorithm>
 #include <cmath>

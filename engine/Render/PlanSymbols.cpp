@@ -8,15 +8,16 @@
 
 #include "engine/Render/PlanSymbols.h"
 
+#include "engine/BIM/BIMContext.h"
+#include "engine/BIM/ElementOutlines.h"
 #include "engine/Geometry/GeometryOps.h"
+#include "engine/Geometry/PointLists.h"
+#include "engine/Math/TextValues.h"
 #include "engine/Model/Document.h"
 #include "engine/Render/DrawListBuilder.h"
 #include "engine/Render/HatchPatterns.h"
-#include "engine/Render/PlanContext.h"
 #include "engine/Render/PlanRepresentation.h"
-#include "engine/Render/PointLists.h"
 #include "engine/Render/RenderHooks.h"
-#include "engine/Render/TextValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,8 +42,8 @@ std::vector<Vec2> cleanLoop(const std::vector<Vec2>& loop) {
 
 // ---- the sheet ---------------------------------------------------------------
 
-Sheet::Sheet(const PlanContext& c, const BIMElement& e, const DrawOptions& o)
-    : ctx(c), doc(c.doc), options(o), element(e), unit(1 / mm(c.doc.units)) {
+Sheet::Sheet(const BIMContext& c, const BIMElement& e, const DrawOptions& o)
+    : ctx(c), doc(c.doc()), options(o), element(e), unit(1 / mm(c.doc().units)) {
     const auto layer = doc.layer(element.layer);
     color = layer ? layer->color : RGBA::white;
     lineweight = layer ? layer->lineweight : 0.25;
@@ -144,7 +145,7 @@ void column(Sheet& s, const ColumnGeom& g) {
             if (auto section = hook(*g.profile)) {
                 for (Vec2 p : *section) poly.push_back(g.position + p.rotated(g.rotation));
             }
-    if (poly.empty()) poly = PlanRepresentation::columnPoly(g);
+    if (poly.empty()) poly = ElementOutlines::columnPoly(g);
     poly = cleanLoop(poly);
     if (poly.empty()) return;
     s.cut({poly});
@@ -152,7 +153,7 @@ void column(Sheet& s, const ColumnGeom& g) {
 }
 
 void beam(Sheet& s, const BeamGeom& g) {
-    auto poly = cleanLoop(PlanRepresentation::beamPoly(g));
+    auto poly = cleanLoop(ElementOutlines::beamPoly(g));
     if (!poly.empty()) s.stroke(std::move(poly), true, s.hidden());
 }
 
@@ -316,7 +317,7 @@ void component(Sheet& s, const ComponentGeom& g) {
         drawn = true;
     }
     if (!drawn) {
-        auto poly = cleanLoop(PlanRepresentation::componentPoly(g));
+        auto poly = cleanLoop(ElementOutlines::componentPoly(g));
         if (!poly.empty() && std::fabs(GeometryOps::signedArea(poly)) > 1e-12) s.stroke(std::move(poly), true, s.pen());
     }
     // Connection points of MEP components, while MEPCONNECTORS is "1".

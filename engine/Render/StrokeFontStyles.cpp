@@ -5,9 +5,10 @@
 
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/TextValues.h"
 #include "engine/Model/Document.h"
+#include "engine/Math/TextValues.h"
 #include "engine/Render/StrokeFont.h"
-#include "engine/Render/TextValues.h"
 
 #include <array>
 #include <cmath>

@@ -11,13 +11,14 @@
 
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/TextValues.h"
 #include "engine/Model/Document.h"
 #include "engine/Render/DraftingRenderer.h"
 #include "engine/Render/DrawListBuilder.h"
+#include "engine/Math/TextValues.h"
 #include "engine/Render/StrokeFont.h"
 #include "engine/Render/StrokeFontStyles.h"
 #include "engine/Render/TextCodes.h"
-#include "engine/Render/TextValues.h"
 
 #include <algorithm>
 #include <cmath>

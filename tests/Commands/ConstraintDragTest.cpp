@@ -5,6 +5,7 @@
 
 #include "engine/Commands/ConstraintDrag.h"
 #include "engine/Model/AnnotationRecords.h"
+#include "tests/Geometry/ConstraintTestSupport.h"
 
 namespace zorva::testing {
 namespace {
@@ -27,13 +28,7 @@ protected:
                    std::optional<Vec2> anchor = std::nullopt) {
         ZorvaDocument doc = ed->doc();
         ConstraintSet set = ConstraintSet::load(doc);
-        GeoConstraint c;
-        c.id = set.nextID++;
-        c.kind = kind;
-        c.refs = std::move(refs);
-        c.value = value;
-        c.anchor = anchor;
-        set.constraints.push_back(c);
+        appendConstraint(set, kind, std::move(refs), value, anchor);
         set.save(doc);
         ed->setDoc(doc);
     }

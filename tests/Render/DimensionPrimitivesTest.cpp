@@ -3,10 +3,10 @@
 #include "engine/Commands/EditorServices.h"
 #include "engine/Commands/EngineStartup.h"
 #include "engine/Drafting/DocumentUpdaters.h"
+#include "engine/Geometry/PointLists.h"
 #include "engine/Model/Document.h"
 #include "engine/Model/Styles.h"
 #include "engine/Render/DrawListBuilder.h"
-#include "engine/Render/PointLists.h"
 #include "engine/Render/RenderHooks.h"
 
 #include <gtest/gtest.h>

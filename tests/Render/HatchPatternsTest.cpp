@@ -1,6 +1,6 @@
+#include "engine/Geometry/PointLists.h"
 #include "engine/Model/Document.h"
 #include "engine/Render/HatchPatterns.h"
-#include "engine/Render/PointLists.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
+#include "engine/Geometry/PointLists.h"
 #include "engine/Render/DrawList.h"
-#include "engine/Render/PointLists.h"
 
 #include <gtest/gtest.h>
 

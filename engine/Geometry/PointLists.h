@@ -1,6 +1,6 @@
 #pragma once
-// RG: small plane helpers over point lists, shared by the plan symbols, the
-// annotation renderers and the exporters. All are pure and never fail: input
+// RG: small plane helpers over point lists, shared by the element geometry,
+// the plan symbols, the annotation renderers and the exporters. All are pure and never fail: input
 // they cannot use gives an empty or unchanged answer.
 
 #include "engine/Math/Vector.h"
@@ -9,8 +9,6 @@
 #include <vector>
 
 namespace zorva {
-
-struct DrawItem;
 
 namespace RG {
 
@@ -55,11 +53,6 @@ bool isConvex(const std::vector<Vec2>& polygon);
 // The arrowhead triangle: tip, B + (size/6)·q, B - (size/6)·q with u the unit
 // direction, B = tip - size·u and q = (-u.y, u.x).
 std::vector<Vec2> triangleArrow(Vec2 tip, Vec2 dir, double size);
-
-// From a point to one draw item: strokes by their segments (the closing one
-// when closed), fills and text and image boxes 0 inside; infinity for an item
-// without points.
-double distance(Vec2 point, const DrawItem& item);
 
 // Even-odd membership over every loop of 3 points or more.
 bool insideLoops(Vec2 point, const std::vector<std::vector<Vec2>>& loops);

@@ -1,7 +1,6 @@
-#include "engine/Render/PointLists.h"
+#include "engine/Geometry/PointLists.h"
 
 #include "engine/Geometry/GeometryOps.h"
-#include "engine/Render/DrawList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,16 +27,6 @@ void crossings(Vec2 a, Vec2 b, const std::vector<std::vector<Vec2>>& loops, std:
             if (t > 0 && t < 1 && u >= 0 && u <= 1) out.push_back(t);
         }
     }
-}
-
-double segmentDistance(Vec2 p, const std::vector<Vec2>& points, bool closed) {
-    if (points.empty()) return kInfinity;
-    if (points.size() == 1) return p.distance(points[0]);
-    double best = kInfinity;
-    for (std::size_t i = 1; i < points.size(); ++i)
-        best = std::min(best, GeometryOps::distance(p, points[i - 1], points[i]));
-    if (closed && points.size() > 2) best = std::min(best, GeometryOps::distance(p, points.back(), points.front()));
-    return best;
 }
 
 }  // namespace
@@ -215,28 +204,6 @@ std::vector<Vec2> triangleArrow(Vec2 tip, Vec2 dir, double size) {
     const Vec2 base = tip - u * size;
     const Vec2 q{-u.y, u.x};
     return {tip, base + q * (size / 6), base - q * (size / 6)};
-}
-
-double distance(Vec2 point, const DrawItem& item) {
-    if (const auto* s = item.asStroke()) return segmentDistance(point, s->points, s->closed);
-    auto region = [&](const std::vector<std::vector<Vec2>>& loops) {
-        if (insideLoops(point, loops)) return 0.0;
-        double best = kInfinity;
-        for (const auto& loop : loops) best = std::min(best, segmentDistance(point, loop, true));
-        return best;
-    };
-    if (const auto* f = item.asFill()) return region(f->loops);
-    if (item.asText() || item.asImage()) {
-        const BBox2 box = DrawItems::bounds(item);
-        if (box.isEmpty()) return kInfinity;
-        if (item.asText()) return region({GeometryOps::textBoxCorners(item.asText()->text, 1)});
-        const auto& image = item.asImage()->image;
-        const Transform2D place =
-            Transform2D::translation(image.origin) * Transform2D::rotation(image.rotation, Vec2::zero);
-        return region({{place.apply({0, 0}), place.apply({image.size.x, 0}), place.apply(image.size),
-                        place.apply({0, image.size.y})}});
-    }
-    return kInfinity;
 }
 
 }  // namespace zorva::RG

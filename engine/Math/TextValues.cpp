@@ -1,4 +1,4 @@
-#include "engine/Render/TextValues.h"
+#include "engine/Math/TextValues.h"
 
 #include <charconv>
 #include <cmath>

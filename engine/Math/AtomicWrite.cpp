@@ -1,4 +1,4 @@
-#include "engine/IO/AtomicWrite.h"
+#include "engine/Math/AtomicWrite.h"
 
 #include <cerrno>
 #include <fcntl.h>
