@@ -3,6 +3,7 @@
 #include "engine/BIM/MeshHooks.h"
 #include "engine/Commands/CommandDef.h"
 #include "engine/Commands/EditorPicking.h"
+#include "engine/Drafting/ElementOutlines.h"
 #include "engine/Model/ElementTransform.h"
 #include "engine/Commands/EditorServices.h"
 #include "engine/Commands/InputParser.h"

@@ -9,6 +9,7 @@
 #include "engine/Commands/SettingsCommands.h"
 
 #include "engine/Commands/EditorServices.h"
+#include "engine/Drafting/ElementOutlines.h"
 #include "engine/Model/ElementTransform.h"
 #include "engine/Commands/ObjectSelection.h"
 #include "engine/Commands/PickHelpers.h"

@@ -16,6 +16,7 @@
 #include "engine/Math/AtomicWrite.h"
 #include "engine/IO/IOCommands.h"
 #include "engine/IO/ImportDispatch.h"
+#include "engine/Math/PathSupport.h"
 #include "engine/Math/TextCase.h"
 #include "engine/Math/Utf8.h"
 #include "engine/Model/Document.h"

@@ -2,7 +2,7 @@
 // (layer states, translation, filters, walk, merge, current, previous and
 // viewport overrides) as typed.
 
-#include "EditorTesting.h"
+#include "Commands/EditorTesting.h"
 
 #include "engine/IO/LayerToolCommands.h"
 #include "engine/Commands/SettingsCommands.h"
