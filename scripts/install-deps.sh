@@ -12,6 +12,7 @@ packages=(
   zlib1g-dev libssl-dev unzip zip  # reference DEFLATE, ZIP and Ed25519 implementations, IO tests only
   libjavascriptcoregtk-4.1-dev  # JavaScript files and plugins
   python3  # the Python bridge
+  python3-shapely python3-numpy  # tests only: cross-checks of clipping, joining and transforms
 )
 
 # The agent-server tests drive zorva-cli with the official MCP client on
