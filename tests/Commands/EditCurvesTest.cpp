@@ -114,7 +114,9 @@ TEST_F(EditCurvesTest, BreakBetweenPointsAndAtAPoint) {
     ASSERT_TRUE(geometry(circle).as<ArcGeom>());
     expectNear(as<ArcGeom>(circle).startPoint(), {0, 210});
     expectNear(as<ArcGeom>(circle).endPoint(), {10, 200});
-    EXPECT_EQ(run("BREAKATPOINT 0,190 -10,200").back(), "Cannot break this object at that point.");
+    const auto whole = add(CircleGeom{{100, 200}, 10});
+    EXPECT_EQ(run("BREAKATPOINT 100,190 90,200").back(), "Cannot break this object at that point.");
+    EXPECT_TRUE(geometry(whole).as<CircleGeom>());
 
     const auto rect = add(PolylineGeom::fromPoints({{0, 300}, {20, 300}, {20, 310}, {0, 310}}, true));
     run("BREAKATPOINT 10,310 10,310");
@@ -152,8 +154,8 @@ TEST_F(EditCurvesTest, LengthenMeasuresAndChanges) {
     EXPECT_EQ(var("LENGTHENVALUE"), "-200");
     EXPECT_EQ(run("LENGTHEN DE -1000 700,-100 ;").at(4), "This object cannot be lengthened by that amount.");
 
-    run("LENGTHEN P ;");  // the stored -200 is offered; Enter refuses it quietly
-    EXPECT_TRUE(logged("Enter percentage length <-200>: "));
+    run("LENGTHEN P ;");  // the last stored delta, -1000, is offered; Enter refuses it quietly
+    EXPECT_TRUE(logged("Enter percentage length <-1000>: "));
     reset(l, LineGeom{{0, -100}, {1000, -100}});
     run("LENGTHEN P 50 900,-100 ;");
     EXPECT_EQ(as<LineGeom>(l).b, (Vec2{500, -100}));

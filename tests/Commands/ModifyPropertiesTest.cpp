@@ -124,9 +124,9 @@ TEST_F(PropertiesTest, PainterPaintsWhileSelectingAndRestoresWhatIsDropped) {
     const auto a = styled(LineGeom{{0, 20}, {10, 20}}, "A", ColorRef::aci(2), {{"transparency", "60"}});
     const auto b = styled(LineGeom{{0, 40}, {10, 40}}, "B", ColorRef::aci(3), {});
     // Pick the source, select a, b and the source itself, then take b back out.
-    const auto out = runWith({b}, "MATCHPROP 5,0 5,20 5,40 5,0 R 5,40 ;");
+    const auto out = runWith({b}, "MATCHPROP 5,0 " + ids({a}) + " " + ids({b}) + " " + ids({source}) + " R " +
+                                      ids({b}) + " ;");
     EXPECT_EQ(out.back(), "Properties matched on 1 object(s).");
-    for (const auto& l : out) std::cerr << "LOG " << l << "\n";
     EXPECT_EQ(entity(a).layer, "S");
     EXPECT_EQ(entity(a).props.at("transparency"), "20");
     EXPECT_EQ(entity(b).layer, "B");
@@ -166,8 +166,9 @@ TEST_F(PropertiesTest, ChpropWritesOnePropertyAtATime) {
         const std::size_t from = ed->log.size();
         run(sel + c.answers + " ;");
         const auto out = logSince(from);
-        if (!c.message.empty())
+        if (!c.message.empty()) {
             EXPECT_NE(std::find(out.begin(), out.end(), c.message), out.end()) << c.answers;
+        }
     }
     const Entity& e = entity(l);
     EXPECT_EQ(e.color, ColorRef::aci(1));

@@ -166,10 +166,13 @@ TEST(DraftClipboard, CaptureAndPaste) {
 
     ZorvaDocument target;
     target.ensureLayer("WALLS");
+    std::size_t missing = 0;
+    for (const Layer& l : clip.layers) missing += target.layer(l.name) ? 0 : 1;
     const std::size_t layersBefore = target.layers->size();
     const auto made = clip.paste(target, {10, 0}, 7);
     ASSERT_EQ(made.size(), 3u);
-    EXPECT_EQ(target.layers->size(), layersBefore + clip.layers.size() - 1);  // "WALLS" stands for "Walls"
+    EXPECT_EQ(target.layers->size(), layersBefore + missing);
+    EXPECT_FALSE(target.layer("Walls")->name == "Walls");  // "WALLS" stands for "Walls"
     const BIMElement pastedDoor = *target.element(made[2]);
     EXPECT_EQ(std::get<OpeningGeom>(pastedDoor.geometry.value).hostWall, made[1]);
     EXPECT_EQ(pastedDoor.level, 7);
