@@ -128,22 +128,12 @@ Task<void> chamferCommand(Editor& ed) {
             } else if (*k == "Multiple") {
                 multiple = true;
             } else if (*k == "Undo") {
-                if (!snapshots.empty()) {
-                    ZorvaDocument last = std::move(snapshots.back());
-                    snapshots.pop_back();
-                    ed.setDoc(std::move(last));
-                }
+                EditSupport::undoLast(ed, snapshots);
             } else if (*k == "Polyline") {
-                Task<PickHelpers::PickAnswer> pickingPolyline =
-                    PickHelpers::pickObject(ed, "Select 2D polyline", {}, nullptr);
-                const PickHelpers::PickAnswer chosen = co_await std::move(pickingPolyline);
-                const PickHelpers::Pick* pick = chosen.pick();
-                const std::optional<Entity> entity = pick ? ed.doc().entity(pick->id) : std::nullopt;
-                const PolylineGeom* polyline = entity ? entity->geometry.as<PolylineGeom>() : nullptr;
-                if (!polyline) {
-                    ed.print("Not a polyline.");
-                    continue;
-                }
+                Task<std::optional<Entity>> pickingPolyline = EditSupport::pickPolyline(ed);
+                const std::optional<Entity> entity = co_await std::move(pickingPolyline);
+                if (!entity) continue;
+                const PolylineGeom* polyline = entity->geometry.as<PolylineGeom>();
                 const std::pair<double, double> pair =
                     v.angleMethod ? std::make_pair(v.length, v.length * std::tan(v.angle))
                                   : std::make_pair(v.dist1, v.dist2);

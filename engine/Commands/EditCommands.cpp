@@ -1,6 +1,7 @@
 #include "engine/Commands/EditCommands.h"
 
 #include "engine/Commands/Editor.h"
+#include "engine/Commands/PickHelpers.h"
 #include "engine/Model/Document.h"
 
 
@@ -89,6 +90,24 @@ namespace EditSupport {
 
 std::function<bool(std::int64_t)> entityFilter(const Editor& ed) {
     return [&ed](std::int64_t id) { return ed.doc().entityIndex(id).has_value(); };
+}
+
+bool undoLast(Editor& ed, std::vector<ZorvaDocument>& snapshots) {
+    if (snapshots.empty()) return false;
+    ZorvaDocument last = std::move(snapshots.back());
+    snapshots.pop_back();
+    ed.setDoc(std::move(last));
+    return true;
+}
+
+Task<std::optional<Entity>> pickPolyline(Editor& ed) {
+    Task<PickHelpers::PickAnswer> picking = PickHelpers::pickObject(ed, "Select 2D polyline", {}, nullptr);
+    const PickHelpers::PickAnswer chosen = co_await std::move(picking);
+    const PickHelpers::Pick* pick = chosen.pick();
+    std::optional<Entity> entity = pick ? ed.doc().entity(pick->id) : std::nullopt;
+    if (entity && entity->geometry.as<PolylineGeom>()) co_return entity;
+    ed.print("Not a polyline.");
+    co_return std::nullopt;
 }
 
 }  // namespace EditSupport

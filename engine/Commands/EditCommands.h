@@ -3,10 +3,10 @@
 // EXTEND, FILLET... and the modify tools.
 //
 // The bodies live in files by subject (EditErase.cpp, EditExplode.cpp,
-// EditOffset.cpp, EditTrimExtend.cpp, EditFillet.cpp); the geometry itself is
-// the kernel's (engine/Geometry/Modify.h, ModifyCurves.h). The tables in
-// EditCommands.cpp give every row of the three groups; a row whose body is
-// not built yet answers with notAvailableYet.
+// EditOffset.cpp, EditTrimExtend.cpp, EditFillet.cpp, EditChamfer.cpp,
+// EditBreak.cpp, EditJoinWeld.cpp, EditLengthen.cpp, EditPedit.cpp...); the
+// geometry itself is the kernel's (engine/Geometry/Modify.h, ModifyCurves.h).
+// The tables in EditCommands.cpp give every row of the three groups.
 
 #include "engine/Commands/CommandDef.h"
 #include "engine/Model/Entity.h"
@@ -98,6 +98,16 @@ namespace EditSupport {
 // The pick filter of the one-object prompts: drafting entities only, so that
 // building elements can never be picked.
 std::function<bool(std::int64_t)> entityFilter(const Editor& ed);
+
+// The in-command Undo of the edit commands that keep their own list of the
+// documents they replaced: the last one back into the editor. False when the
+// list is empty (nothing changes).
+bool undoLast(Editor& ed, std::vector<ZorvaDocument>& snapshots);
+
+// The "Select 2D polyline" pick of FILLET and CHAMFER: the picked entity when
+// it is a polyline; otherwise "Not a polyline." is printed and nothing comes
+// back.
+Task<std::optional<Entity>> pickPolyline(Editor& ed);
 
 // What TRIM, EXTEND, BREAKALL and LINEGAP say instead of working with edges
 // whose block references expand past the kernel's budget (blocks inserting

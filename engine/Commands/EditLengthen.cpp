@@ -130,11 +130,7 @@ Task<void> changeLoop(Editor& ed, LengthMode mode, double value) {
         const PickHelpers::PickAnswer answer = co_await std::move(picking);
         if (const std::string* k = answer.keywordText()) {
             if (*k != "Undo") co_return;
-            if (!undo.empty()) {
-                ZorvaDocument last = std::move(undo.back());
-                undo.pop_back();
-                ed.setDoc(std::move(last));
-            }
+            EditSupport::undoLast(ed, undo);
             continue;
         }
         const PickHelpers::Pick* pick = answer.pick();

@@ -330,11 +330,7 @@ Task<void> peditCommand(Editor& ed) {
             Task<void> joining = joinOntoPolyline(ed, first, undo);
             co_await std::move(joining);
         } else if (option == "Undo") {
-            if (!undo->empty()) {
-                ZorvaDocument last = std::move(undo->back());
-                undo->pop_back();
-                ed.setDoc(std::move(last));
-            }
+            EditSupport::undoLast(ed, *undo);
         } else {
             co_return;
         }

@@ -48,12 +48,6 @@ EdgeList edgesFrom(std::vector<std::int64_t> ids) {
     return ids;
 }
 
-void restoreLast(Editor& ed, std::vector<ZorvaDocument>& snapshots) {
-    ZorvaDocument last = std::move(snapshots.back());
-    snapshots.pop_back();
-    ed.setDoc(std::move(last));
-}
-
 enum class TrimOutcome { trimmed, notCut, tooManyCurves };
 
 // Trims the entity at the pick; notCut when it is gone, locked, hidden or not
@@ -168,10 +162,7 @@ Task<void> trimCommand(Editor& ed) {
             }
             ed.setSelection({});
         } else if (*k == "Undo") {
-            if (snapshots.empty())
-                ed.print("Nothing to undo.");
-            else
-                restoreLast(ed, snapshots);
+            if (!EditSupport::undoLast(ed, snapshots)) ed.print("Nothing to undo.");
         }
     }
 }
@@ -214,8 +205,8 @@ Task<void> extendCommand(Editor& ed) {
             std::vector<std::int64_t> chosen = co_await std::move(selecting);
             edges = edgesFrom(std::move(chosen));
             ed.setSelection({});
-        } else if (*k == "Undo" && !snapshots.empty()) {
-            restoreLast(ed, snapshots);
+        } else if (*k == "Undo") {
+            EditSupport::undoLast(ed, snapshots);
         }
     }
 }

@@ -51,20 +51,6 @@ std::function<std::vector<Geometry>(Vec2)> scalePreview(Editor& editor, const Id
     };
 }
 
-InputRequest valueRequest(std::string message, std::set<Kind> kinds, std::vector<std::string> keywords,
-                          std::optional<std::string> defaultValue, std::optional<Vec2> base,
-                          std::function<std::vector<Geometry>(Vec2)> preview) {
-    InputRequest req;
-    req.message = std::move(message);
-    req.kinds = std::move(kinds);
-    req.keywords = std::move(keywords);
-    req.defaultValue = std::move(defaultValue);
-    req.base = base;
-    req.preview = std::move(preview);
-    req.allowEmpty = true;
-    return req;
-}
-
 // An angle answer in radians: a typed number is degrees, a point gives its
 // direction from the base point. Nothing for every other answer.
 std::optional<double> angleOf(const CommandInput& answer, Vec2 base) {
@@ -102,9 +88,9 @@ Task<void> rotateCommand(Editor& editor) {
 
     bool copy = false;
     for (;;) {
-        InputRequest req = valueRequest("Specify rotation angle", {Kind::angle, Kind::point, Kind::keyword},
-                                        {"Copy", "Reference"}, fmt(deg(last), 4), base,
-                                        rotationPreview(editor, ids, base, 0));
+        InputRequest req = PromptHelpers::promptRequest(
+            "Specify rotation angle", {Kind::angle, Kind::point, Kind::keyword}, {"Copy", "Reference"},
+            fmt(deg(last), 4), base, rotationPreview(editor, ids, base, 0));
         const CommandInput answer = co_await editor.ask(std::move(req));
         if (answer.is(CommandInput::Case::cancel)) throw CommandError::cancelled();
         if (auto angle = angleOf(answer, base)) {
@@ -126,14 +112,15 @@ Task<void> rotateCommand(Editor& editor) {
     }
 
     // The reference angle is measured from the base point: one point fixes it.
-    InputRequest refReq =
-        valueRequest("Specify the reference angle", {Kind::angle, Kind::point}, {}, fmt(0, 4), base, nullptr);
+    InputRequest refReq = PromptHelpers::promptRequest("Specify the reference angle", {Kind::angle, Kind::point}, {},
+                                                       fmt(0, 4), base, nullptr);
     const CommandInput refAnswer = co_await editor.ask(std::move(refReq));
     if (refAnswer.is(CommandInput::Case::cancel)) throw CommandError::cancelled();
     const double reference = angleOf(refAnswer, base).value_or(0);
 
-    InputRequest newReq = valueRequest("Specify the new angle", {Kind::angle, Kind::point}, {}, std::nullopt, base,
-                                       rotationPreview(editor, ids, base, reference));
+    InputRequest newReq =
+        PromptHelpers::promptRequest("Specify the new angle", {Kind::angle, Kind::point}, {}, std::nullopt, base,
+                                     rotationPreview(editor, ids, base, reference));
     const CommandInput newAnswer = co_await editor.ask(std::move(newReq));
     if (newAnswer.is(CommandInput::Case::cancel)) throw CommandError::cancelled();
     const double target = angleOf(newAnswer, base).value_or(reference);
@@ -149,8 +136,9 @@ Task<void> scaleCommand(Editor& editor) {
 
     bool copy = false;
     for (;;) {
-        InputRequest req = valueRequest("Specify scale factor", {Kind::distance, Kind::point, Kind::keyword},
-                                        {"Copy", "Reference"}, fmt(1, 4), base, scalePreview(editor, ids, base));
+        InputRequest req =
+            PromptHelpers::promptRequest("Specify scale factor", {Kind::distance, Kind::point, Kind::keyword},
+                                         {"Copy", "Reference"}, fmt(1, 4), base, scalePreview(editor, ids, base));
         const CommandInput answer = co_await editor.ask(std::move(req));
         if (answer.is(CommandInput::Case::cancel)) throw CommandError::cancelled();
         if (const double* v = answer.asNumber()) {
