@@ -90,6 +90,23 @@ TEST_F(EditCurvesTest, ChamferPolyline) {
     EXPECT_TRUE(logged("Not a polyline."));
 }
 
+TEST_F(EditCurvesTest, ChamferUndoTakesBackTheLastCornerOfTheRun) {
+    const auto a = line({0, 0}, {20, 0});
+    const auto b = line({20, 0}, {20, 20});
+    const auto square = add(PolylineGeom::fromPoints({{100, 0}, {110, 0}, {110, 10}, {100, 10}}, true));
+    const auto entitiesBefore = ed->doc().entities.size();
+    // Undo before any change does nothing; the corner, then the polyline, then two Undos.
+    run("CHAMFER MU U D 5 3 5,0 20,15 P 105,0 U U ;");
+    EXPECT_EQ(as<LineGeom>(a), (LineGeom{{0, 0}, {20, 0}}));
+    EXPECT_EQ(as<LineGeom>(b), (LineGeom{{20, 0}, {20, 20}}));
+    EXPECT_EQ(as<PolylineGeom>(square).vertices.size(), 4u);
+    EXPECT_EQ(ed->doc().entities.size(), entitiesBefore);
+    EXPECT_EQ(var("CHAMFERA"), "5");  // values typed during the run stay
+    run("CHAMFER MU D 5 3 5,0 20,15 P 105,0 U ;");
+    EXPECT_EQ(as<LineGeom>(a), (LineGeom{{0, 0}, {15, 0}}));
+    EXPECT_EQ(as<PolylineGeom>(square).vertices.size(), 4u);
+}
+
 TEST_F(EditCurvesTest, BreakBetweenPointsAndAtAPoint) {
     const auto l = line({0, 0}, {100, 0});
     run("BREAK 20,0 60,0");
