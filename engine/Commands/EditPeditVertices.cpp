@@ -10,6 +10,7 @@
 
 #include "engine/Commands/Editor.h"
 #include "engine/Commands/ModifyHelpers.h"
+#include "engine/Commands/PromptHelpers.h"
 #include "engine/Drafting/PolylineEdit.h"
 #include "engine/Math/Format.h"
 
@@ -113,11 +114,9 @@ Task<void> editVertices(Editor& ed, std::int64_t id, std::shared_ptr<std::vector
                 if (auto p = PolylineEdit::setSegment(polyline, i, cursor)) out.push_back(std::move(*p));
                 return out;
             };
-            InputRequest req;
-            req.message = "Specify a point on the arc (Enter = straight)";
-            req.kinds = {InputRequest::Kind::point};
-            req.preview = preview;
-            req.allowEmpty = true;
+            InputRequest req = PromptHelpers::promptRequest("Specify a point on the arc (Enter = straight)",
+                                                            {InputRequest::Kind::point}, {}, std::nullopt,
+                                                            std::nullopt, preview);
             const CommandInput reply = co_await ed.ask(std::move(req));
             if (reply.is(CommandInput::Case::cancel)) throw CommandError::cancelled();
             std::optional<Vec2> through;

@@ -19,6 +19,7 @@
 #include "engine/Commands/ObjectEdits.h"
 #include "engine/Commands/ObjectSelection.h"
 #include "engine/Commands/PickHelpers.h"
+#include "engine/Commands/PromptHelpers.h"
 #include "engine/Drafting/DraftClipboard.h"
 #include "engine/Geometry/GeometricConstraints.h"
 #include "engine/Geometry/GeometryOps.h"
@@ -137,11 +138,8 @@ Task<void> pasteToPointsCommand(Editor& ed) {
     std::set<std::int64_t> pasted;
     std::size_t count = 0;
     for (;;) {
-        InputRequest req;
-        req.message = "Specify insertion point";
-        req.kinds = {InputRequest::Kind::point};
-        req.preview = preview;
-        req.allowEmpty = true;
+        InputRequest req = PromptHelpers::promptRequest("Specify insertion point", {InputRequest::Kind::point}, {},
+                                                        std::nullopt, std::nullopt, preview);
         const CommandInput answer = co_await ed.ask(std::move(req));
         if (answer.is(CommandInput::Case::cancel)) throw CommandError::cancelled();
         const Vec2* at = answer.asPoint();
