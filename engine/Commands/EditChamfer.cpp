@@ -155,10 +155,8 @@ Task<void> chamferCommand(Editor& ed) {
         if (!firstPick) co_return;
         const PickHelpers::Pick pickA = *firstPick;
 
-        Task<PickHelpers::PickAnswer> pickingSecond =
-            PickHelpers::pickObject(ed, "Select second line", {}, EditSupport::entityFilter(ed));
-        const PickHelpers::PickAnswer secondAnswer = co_await std::move(pickingSecond);
-        const PickHelpers::Pick* secondPick = secondAnswer.pick();
+        Task<std::optional<PickHelpers::Pick>> pickingSecond = EditSupport::pickEntity(ed, "Select second line");
+        const std::optional<PickHelpers::Pick> secondPick = co_await std::move(pickingSecond);
         if (!secondPick) co_return;
         const PickHelpers::Pick pickB = *secondPick;
 

@@ -92,6 +92,14 @@ std::function<bool(std::int64_t)> entityFilter(const Editor& ed) {
     return [&ed](std::int64_t id) { return ed.doc().entityIndex(id).has_value(); };
 }
 
+Task<std::optional<PickHelpers::Pick>> pickEntity(Editor& ed, std::string message) {
+    Task<PickHelpers::PickAnswer> picking = PickHelpers::pickObject(ed, std::move(message), {}, entityFilter(ed));
+    const PickHelpers::PickAnswer answer = co_await std::move(picking);
+    const PickHelpers::Pick* pick = answer.pick();
+    if (!pick) co_return std::nullopt;
+    co_return *pick;
+}
+
 bool undoLast(Editor& ed, std::vector<ZorvaDocument>& snapshots) {
     if (snapshots.empty()) return false;
     ZorvaDocument last = std::move(snapshots.back());

@@ -9,6 +9,7 @@
 // The tables in EditCommands.cpp give every row of the three groups.
 
 #include "engine/Commands/CommandDef.h"
+#include "engine/Commands/PickHelpers.h"
 #include "engine/Model/Entity.h"
 
 #include <cstdint>
@@ -98,6 +99,10 @@ namespace EditSupport {
 // The pick filter of the one-object prompts: drafting entities only, so that
 // building elements can never be picked.
 std::function<bool(std::int64_t)> entityFilter(const Editor& ed);
+
+// One drafting entity picked with no keywords (through entityFilter);
+// nothing for Enter or a prompt that gives up.
+Task<std::optional<PickHelpers::Pick>> pickEntity(Editor& ed, std::string message);
 
 // The in-command Undo of the edit commands that keep their own list of the
 // documents they replaced: the last one back into the editor. False when the

@@ -155,10 +155,8 @@ Task<void> filletCommand(Editor& ed) {
         if (!firstPick) co_return;
         const PickHelpers::Pick pickA = *firstPick;
 
-        Task<PickHelpers::PickAnswer> pickingSecond =
-            PickHelpers::pickObject(ed, "Select second object", {}, EditSupport::entityFilter(ed));
-        const PickHelpers::PickAnswer secondAnswer = co_await std::move(pickingSecond);
-        const PickHelpers::Pick* secondPick = secondAnswer.pick();
+        Task<std::optional<PickHelpers::Pick>> pickingSecond = EditSupport::pickEntity(ed, "Select second object");
+        const std::optional<PickHelpers::Pick> secondPick = co_await std::move(pickingSecond);
         if (!secondPick) co_return;
         const PickHelpers::Pick pickB = *secondPick;
 
