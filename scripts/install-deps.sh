@@ -12,6 +12,7 @@ packages=(
   libboost-json1.81-dev libicu-dev
   libjavascriptcoregtk-4.1-dev  # JavaScript files and plugins
   python3  # the Python bridge
+  python3-shapely python3-numpy  # tests only: cross-checks of clipping, joining and transforms
 )
 
 if [ "${1:-}" = "--tests" ]; then

@@ -9,6 +9,7 @@
 #include "engine/Commands/InputParser.h"
 #include "engine/Commands/PointModifiers.h"
 #include "engine/Commands/SysVarCatalog.h"
+#include "engine/Drafting/AssocArray.h"
 #include "engine/Drafting/CommandLineSupport.h"
 #include "engine/Drafting/ConstructionLines.h"
 #include "engine/Drafting/DocumentUpdaters.h"
@@ -61,6 +62,7 @@ void install() {
         DXFReader::registerImport();  // the "dxf" row of the import dispatch
         GeometryServices::hooks().constructionBasePoint = [](const Entity& e) -> std::optional<Vec2> { if (auto line = ConstructionLines::info(e)) return line->base; return std::nullopt; };
         GeometryServices::hooks().dimensionPrimitives = [](const DimensionGeom& d, const DimStyle& s) { return DimensionRenderer::primitives(d, s); };
+        DocumentUpdaters::table().assocArray = [](ZorvaDocument& doc) { return AssocArray::updateAll(doc); };
         editorServices().runUpdaters = [](ZorvaDocument& doc) { return DocumentUpdaters::run(doc); };
         editorServices().layerNotice = [](const ZorvaDocument& before, const ZorvaDocument& after) { return LayerNotify::message(before, after); };
         editorServices().recordLine = [](ScriptRecorder& recorder, const std::string& line) { recorder.lines.push_back(line); };

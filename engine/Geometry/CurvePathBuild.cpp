@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <memory>
 
 namespace zorva {
@@ -21,10 +23,11 @@ namespace {
 
 constexpr int kMaxInsertDepth = 7;
 
-// Pieces one top-level `all` call may gather before further inserts stop
-// expanding: blocks that insert themselves many times, eight levels deep,
-// would otherwise ask for billions.
-constexpr std::size_t kPieceBudget = 4'000'000;
+// Work one top-level `all` call may do (a gathered piece or an expanded
+// block reference costs one) before further inserts stop expanding: blocks
+// that insert themselves many times, eight levels deep, would otherwise ask
+// for billions.
+constexpr std::size_t kPieceBudget = CurvePath::kExpansionBudget;
 
 bool coincide(Vec2 a, Vec2 b) { return a.isClose(b, 1e-12); }
 
@@ -98,6 +101,7 @@ void addRuns(const std::vector<PointRun>& runs, std::size_t& budget, std::vector
 void gatherInsert(const InsertGeom& insert, const ZorvaDocument* doc, int depth, std::size_t& budget,
                   std::vector<CurvePath>& out) {
     if (depth > kMaxInsertDepth || !doc || budget == 0) return;
+    --budget;  // the expansion itself, so that blocks of nothing but inserts stop too
     const auto& blocks = *doc->blocks;
     const auto it = blocks.find(insert.block);
     if (it == blocks.end()) return;
@@ -184,6 +188,49 @@ std::vector<CurvePath> CurvePath::all(const Geometry& geometry, const ZorvaDocum
     std::size_t budget = kPieceBudget;
     gather(geometry, doc, depth, budget, out);
     return out;
+}
+
+namespace {
+
+// The work of expanding geometries, each block counted once per depth: a
+// block inserting itself k times costs about 8·k steps to count, not k^8.
+class ExpansionCounter {
+public:
+    explicit ExpansionCounter(const ZorvaDocument* doc) : doc_(doc) {}
+
+    double work(const Geometry& geometry, int depth) {
+        const InsertGeom* insert = geometry.as<InsertGeom>();
+        if (!insert) {
+            std::size_t unlimited = std::numeric_limits<std::size_t>::max();
+            std::vector<CurvePath> paths;
+            gather(geometry, doc_, depth, unlimited, paths);
+            double pieces = 0;
+            for (const CurvePath& p : paths) pieces += double(p.pieces.size());
+            return pieces;
+        }
+        if (depth > kMaxInsertDepth || !doc_) return 0;
+        const auto key = std::make_pair(insert->block, depth);
+        if (auto known = memo_.find(key); known != memo_.end()) return known->second;
+        memo_[key] = 1;  // a block met again while it is being counted
+        double total = 1;
+        if (auto it = doc_->blocks->find(insert->block); it != doc_->blocks->end())
+            for (const Entity& e : it->second.entities) total += work(e.geometry, depth + 1);
+        memo_[key] = total;
+        return total;
+    }
+
+private:
+    const ZorvaDocument* doc_;
+    std::map<std::pair<std::string, int>, double> memo_;
+};
+
+}  // namespace
+
+bool CurvePath::withinBudget(const std::vector<Geometry>& geometries, const ZorvaDocument* doc) {
+    ExpansionCounter counter(doc);
+    for (const Geometry& g : geometries)
+        if (g.as<InsertGeom>() && counter.work(g, 0) > double(kExpansionBudget)) return false;
+    return true;
 }
 
 std::optional<CurvePath> CurvePath::polylinePath(const std::vector<PolyVertex>& vertices, bool closed) {

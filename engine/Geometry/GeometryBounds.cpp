@@ -330,4 +330,34 @@ std::optional<Vec2> centroid(const Geometry& geometry, const ZorvaDocument* doc)
     }
 }
 
+bool isFinite(const Geometry& geometry) {
+    auto ok = [](double v) { return std::isfinite(v); };
+    auto okPoint = [&](Vec2 p) { return ok(p.x) && ok(p.y); };
+    auto okPoints = [&](const std::vector<Vec2>& points) {
+        for (Vec2 p : points)
+            if (!okPoint(p)) return false;
+        return true;
+    };
+    if (const auto* p = geometry.as<Vec2>()) return okPoint(*p);
+    if (const auto* l = geometry.as<LineGeom>()) return okPoint(l->a) && okPoint(l->b);
+    if (const auto* c = geometry.as<CircleGeom>()) return okPoint(c->center) && ok(c->radius);
+    if (const auto* a = geometry.as<ArcGeom>()) return okPoint(a->center) && ok(a->radius) && ok(a->start) && ok(a->end);
+    if (const auto* e = geometry.as<EllipseGeom>())
+        return okPoint(e->center) && okPoint(e->majorAxis) && ok(e->ratio) && ok(e->start) && ok(e->end);
+    if (const auto* poly = geometry.as<PolylineGeom>()) {
+        for (const PolyVertex& v : poly->vertices)
+            if (!okPoint(v.p) || !ok(v.bulge)) return false;
+        return ok(poly->width);
+    }
+    if (const auto* s = geometry.as<SplineGeom>()) {
+        for (double k : s->knots)
+            if (!ok(k)) return false;
+        if (s->weights)
+            for (double w : *s->weights)
+                if (!ok(w)) return false;
+        return okPoints(s->controlPoints) && okPoints(s->fitPoints);
+    }
+    return true;
+}
+
 }  // namespace zorva::GeometryOps

@@ -90,6 +90,11 @@ BBox2 bounds(const ZorvaDocument& doc, bool includeElements);
 std::vector<Vec2> corners(const BBox2& box);
 
 double length(const Geometry& geometry, const ZorvaDocument* doc = nullptr);
+// False when a point, radius, angle, bulge, width, knot or weight of a curve
+// (point, line, circle, arc, ellipse, polyline, spline) is not a finite
+// number; other kinds count as finite. Edits check their results with it, so
+// a NaN or an infinity never reaches the drawing.
+bool isFinite(const Geometry& geometry);
 double polylineLength(const PolylineGeom& polyline);
 // Ramanujan's formula for a full ellipse, Simpson's rule for an arc.
 double ellipseLength(const EllipseGeom& ellipse);
