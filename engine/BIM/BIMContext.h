@@ -71,6 +71,11 @@ public:
         BoxTree roofBoxes;                    // boxes of their boundaries, by position in roofOrder
         std::unordered_map<std::int64_t, std::size_t> elementIndex;  // first position of each id
         bool hasShapedWalls = false;
+        // Only when some wall is shaped: the wall ids ascending and a box tree
+        // of their bodies (axis and stored ends, grown by h and 2 tolerances),
+        // by position in shapedWallOrder.
+        std::vector<std::int64_t> shapedWallOrder;
+        BoxTree shapedWallBoxes;
     };
 
     explicit BIMContext(const ZorvaDocument& doc, std::optional<std::int64_t> level = std::nullopt);
@@ -89,6 +94,9 @@ public:
     const std::shared_ptr<const Model>& modelPointer() const { return model_; }
     double tol() const { return model_->tol; }
     bool hasShapedWalls() const { return model_->hasShapedWalls; }
+    // The frames whose body boxes meet the box, by ascending wall id; empty
+    // when no wall is shaped.
+    std::vector<const WallFrame*> wallsNear(const BBox2& box) const;
 
     const WallFrame* frame(std::int64_t id) const;
     // The computed join, or the square ends of the unjoined wall.

@@ -1,5 +1,6 @@
 #include "engine/Commands/EngineStartup.h"
 
+#include "engine/BIM/ElementShapes.h"
 #include "engine/BIM/MeshHooks.h"
 #include "engine/Commands/CommandDef.h"
 #include "engine/Commands/ElementTransform.h"
@@ -54,6 +55,7 @@ void install() {
         PointModifiers::installEditorServices();
         RenderServices::connectGeometryHooks();
         MeshServices::connectGeometryHooks();
+        ElementShapes::install();  // shaped walls, plies, skeletons
         MeshServices::hooks().footprint = [](const BIMElement& e, const ZorvaDocument& doc) { return CommandHelpers::footprint(e, doc); };
         DraftRendering::install();  // the drafting renderer, screen background and styled text boxes
         connectCommandLineSupport();

@@ -1,0 +1,27 @@
+#include "engine/BIM/ElementShapes.h"
+
+#include "engine/BIM/MeshHooks.h"
+#include "engine/BIM/SweepMesh.h"
+#include "engine/BIM/WallPlies.h"
+#include "engine/BIM/WallShapes.h"
+
+namespace zorva::ElementShapes {
+
+void install() {
+    MeshHooks& hooks = MeshServices::hooks();
+    hooks.jointMapper = WallShapes::jointMapper;
+    hooks.applyMapping = WallShapes::shape;
+    hooks.profileSolid = WallShapes::profileSolid;
+    hooks.profileEdges = WallShapes::profileEdges;
+    hooks.trimToSolid = WallShapes::trim;
+    hooks.wallBands = [](const BIMElement& e, const ZorvaDocument& doc, double h) {
+        if (const auto* g = std::get_if<WallGeom>(&e.geometry.value)) return WallPlies::bands(*g, doc, h);
+        return std::vector<WallBand>{WallBand{std::nullopt, h, -h}};
+    };
+    hooks.plyClip = WallPlies::clip;
+    hooks.revealCutter = WallPlies::revealCutter;
+    hooks.plySubtract = WallPlies::subtract;
+    hooks.sweep = SweepMesh::sweep;
+}
+
+}  // namespace zorva::ElementShapes
