@@ -1,6 +1,7 @@
 #include "engine/BIM/ElementShapes.h"
 
 #include "engine/BIM/MeshHooks.h"
+#include "engine/BIM/StraightSkeleton.h"
 #include "engine/BIM/SweepMesh.h"
 #include "engine/BIM/WallPlies.h"
 #include "engine/BIM/WallShapes.h"
@@ -22,6 +23,12 @@ void install() {
     hooks.revealCutter = WallPlies::revealCutter;
     hooks.plySubtract = WallPlies::subtract;
     hooks.sweep = SweepMesh::sweep;
+    hooks.straightSkeleton = [](const std::vector<Vec2>& outline) {
+        std::vector<SkeletonFace> out;
+        for (auto& face : StraightSkeleton::faces(outline))
+            out.push_back({static_cast<std::size_t>(face.edge), std::move(face.poly)});
+        return out;
+    };
 }
 
 }  // namespace zorva::ElementShapes
