@@ -190,6 +190,8 @@ void BIMContext::indexDocument() {
             break;
         }
     }
+    if (hasShafts_) shafts_ = Shafts::collect(doc_);
+    skylights_ = Shafts::skylights(doc_);
 }
 
 bool BIMContext::sameModelInputs(const ZorvaDocument& a, const ZorvaDocument& b) {

@@ -14,6 +14,7 @@
 // in those; see shared().
 
 #include "engine/BIM/CurtainWallShapes.h"
+#include "engine/BIM/Shafts.h"
 #include "engine/BIM/WallFrame.h"
 #include "engine/BIM/WallJoins.h"
 #include "engine/Geometry/BoxTree.h"
@@ -111,6 +112,12 @@ public:
     bool layerHidden(std::string_view name) const;
     // Whether any drawing entity carries the prop "shaft" = "1".
     bool hasShafts() const { return hasShafts_; }
+    // The usable shaft outlines, read once per context, in entity order.
+    const std::vector<ShaftLoop>& shafts() const { return shafts_; }
+    // The hosted skylight outlines, read once per context.
+    const std::vector<ShaftLoop>& skylights() const { return skylights_; }
+    // The shaft and skylight holes of a slab or roof.
+    std::vector<std::vector<Vec2>> holesOf(const BIMElement& e) const { return Shafts::holes(e, doc_, shafts_, skylights_); }
     // The faces of a roof element, worked out once; null for other ids.
     const RoofShape* roof(std::int64_t id) const;
     // The ids of the roofs whose boundary box meets the box, in document order.
@@ -134,6 +141,8 @@ private:
     std::shared_ptr<const Model> model_;
     std::unordered_map<std::string, bool> layerHidden_;  // folded name → hidden or frozen (first match)
     bool hasShafts_ = false;
+    std::vector<ShaftLoop> shafts_;
+    std::vector<ShaftLoop> skylights_;
 };
 
 }  // namespace zorva

@@ -1,6 +1,7 @@
 #include "engine/BIM/ElementShapes.h"
 
 #include "engine/BIM/MeshHooks.h"
+#include "engine/BIM/RoofSlabDetails.h"
 #include "engine/BIM/StraightSkeleton.h"
 #include "engine/BIM/SweepMesh.h"
 #include "engine/BIM/WallPlies.h"
@@ -23,6 +24,8 @@ void install() {
     hooks.revealCutter = WallPlies::revealCutter;
     hooks.plySubtract = WallPlies::subtract;
     hooks.sweep = SweepMesh::sweep;
+    hooks.slabDetailGroups = SlabDetails::groups;
+    hooks.roofDetailGroups = RoofDetails::groups;
     hooks.straightSkeleton = [](const std::vector<Vec2>& outline) {
         std::vector<SkeletonFace> out;
         for (auto& face : StraightSkeleton::faces(outline))

@@ -18,6 +18,7 @@
 #include "engine/IO/DxfReader.h"
 #include "engine/Render/DimensionPrimitives.h"
 #include "engine/Render/DraftingRenderer.h"
+#include "engine/Render/PlanDetails.h"
 #include "engine/Render/RenderHooks.h"
 
 #include <mutex>
@@ -55,7 +56,8 @@ void install() {
         PointModifiers::installEditorServices();
         RenderServices::connectGeometryHooks();
         MeshServices::connectGeometryHooks();
-        ElementShapes::install();  // shaped walls, plies, skeletons
+        ElementShapes::install();  // shaped walls, plies, skeletons, roof and slab details
+        PlanDetails::install();    // shaft crosses
         MeshServices::hooks().footprint = [](const BIMElement& e, const ZorvaDocument& doc) { return CommandHelpers::footprint(e, doc); };
         DraftRendering::install();  // the drafting renderer, screen background and styled text boxes
         connectCommandLineSupport();
