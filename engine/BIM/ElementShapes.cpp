@@ -2,6 +2,7 @@
 
 #include "engine/BIM/MeshHooks.h"
 #include "engine/BIM/RoofSlabDetails.h"
+#include "engine/BIM/Round7Shapes.h"
 #include "engine/BIM/StraightSkeleton.h"
 #include "engine/BIM/SweepMesh.h"
 #include "engine/BIM/WallPlies.h"
@@ -26,6 +27,15 @@ void install() {
     hooks.sweep = SweepMesh::sweep;
     hooks.slabDetailGroups = SlabDetails::groups;
     hooks.roofDetailGroups = RoofDetails::groups;
+    hooks.extrusionFaces = [](const RoofGeom& roof) -> std::optional<RoofShape> {
+        if (!roof.extrusion) return std::nullopt;
+        return Round7Shapes::extrusionFaces(*roof.extrusion);
+    };
+    hooks.tinFaces = Round7Shapes::tinFaces;
+    hooks.sketchLayout = [](const StairGeom& stair) -> std::optional<StairLayout> {
+        if (!stair.sketchRisers) return std::nullopt;
+        return Round7Shapes::sketchLayout(*stair.sketchRisers);
+    };
     hooks.straightSkeleton = [](const std::vector<Vec2>& outline) {
         std::vector<SkeletonFace> out;
         for (auto& face : StraightSkeleton::faces(outline))
