@@ -32,6 +32,8 @@ void install() {
         return Round7Shapes::extrusionFaces(*roof.extrusion);
     };
     hooks.tinFaces = Round7Shapes::tinFaces;
+    hooks.slabEdgeGroups = Round7Shapes::slabEdgeGroups;
+    hooks.skylightGroups = RoofDetails::skylightGroups;
     hooks.sketchLayout = [](const StairGeom& stair) -> std::optional<StairLayout> {
         if (!stair.sketchRisers) return std::nullopt;
         return Round7Shapes::sketchLayout(*stair.sketchRisers);

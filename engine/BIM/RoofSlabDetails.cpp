@@ -1,6 +1,7 @@
 #include "engine/BIM/RoofSlabDetails.h"
 
 #include "engine/BIM/BIMContext.h"
+#include "engine/BIM/ElementOutlines.h"
 #include "engine/BIM/MeshBuilder.h"
 #include "engine/BIM/ProfileLibrary.h"
 #include "engine/BIM/SweepMesh.h"
@@ -354,6 +355,73 @@ GroupList groups(const BIMElement& e, const RoofGeom& g, double elev, const BIMC
     }
     GroupList out = std::move(accs).groups(e.id, e.typeName());
     for (auto& grp : edgeGroups(e, shape, zb, tv, flat, spec, g.overhang, unit)) out.push_back(std::move(grp));
+    return out;
+}
+
+std::optional<FaceUnder> face(Vec2 p, const BIMElement& roof, const ZorvaDocument& doc) {
+    const auto* g = std::get_if<RoofGeom>(&roof.geometry.value);
+    if (!g) return std::nullopt;
+    const RoofShape shape = RoofShapes::faces(*g);
+    bool flat = g->kind == RoofKind::flat;
+    if (!flat) {
+        flat = true;
+        for (const RoofFace& f : shape.faces)
+            if (!(f.grad.length() < 1e-12)) flat = false;
+    }
+    const double tv = flat ? g->thickness : g->thickness / std::max(std::cos(std::min(g->pitch, 85.0) * kPi / 180), 0.05);
+    const auto level = doc.level(roof.level);
+    const double base = (level ? level->elevation : 0) + g->baseOffset;
+    for (const RoofFace& f : shape.faces)
+        if (f.poly.size() >= 3 && detailEvenOdd(p, f.poly)) return FaceUnder{f.grad, base + f.height(p), tv};
+    return std::nullopt;
+}
+
+std::pair<std::vector<Vec2>, std::vector<Vec2>> skylightOutlines(const ComponentGeom& c, double unit) {
+    std::vector<Vec2> outer = ElementOutlines::componentPoly(c);
+    const double fw = std::min(0.25 * std::min(c.size.x, c.size.y), 80 * unit);
+    std::vector<Vec2> ccw = outer;
+    if (!(GeometryOps::signedArea(ccw) > 0)) std::reverse(ccw.begin(), ccw.end());
+    return {std::move(outer), RG::offsetPolygon(ccw, -fw)};
+}
+
+GroupList skylightGroups(const BIMElement& e, const ComponentGeom& c, const ZorvaDocument& doc) {
+    const auto it = e.props.find("host");
+    if (it == e.props.end()) return {};
+    std::int64_t hostId = 0;
+    const auto [end, ec] = std::from_chars(it->second.data(), it->second.data() + it->second.size(), hostId);
+    if (ec != std::errc() || end != it->second.data() + it->second.size()) return {};
+    const auto host = doc.element(hostId);
+    if (!host) return {};
+    const auto under = face(c.position, *host, doc);
+    if (!under) return {};
+    const double s = under->grad.length();
+    const double phi = std::atan(s) * 180 / kPi;
+    const double theta = s > 1e-12 ? std::atan2(under->grad.y, under->grad.x) : 0;
+    const auto level = doc.level(e.level);
+    const double levelElev = level ? level->elevation : 0;
+    const double unit = unitFactor(doc);
+    auto [outer, inner] = skylightOutlines(c, unit);
+    const double zTop = under->zUnder + under->tv + 120 * unit - levelElev;
+    const double cphi = std::cos(phi * kPi / 180);
+    SlabGeom frame;
+    frame.boundary = outer;
+    frame.holes = {std::vector<Vec2>(inner.rbegin(), inner.rend())};
+    frame.thickness = (120 * unit + under->tv) * cphi;
+    frame.topOffset = zTop;
+    frame.slope = phi;
+    frame.slopeDirection = theta;
+    frame.slopeOrigin = c.position;
+    MeshAcc frameAcc, glassAcc;
+    MeshBuilder::slopedSlab(frame, levelElev, frameAcc);
+    SlabGeom glass = frame;
+    glass.boundary = inner;
+    glass.holes.clear();
+    glass.thickness = 12 * unit * cphi;
+    glass.topOffset = zTop - 20 * unit;
+    MeshBuilder::slopedSlab(glass, levelElev, glassAcc);
+    GroupList out;
+    if (auto g = std::move(frameAcc).group(e.id, "skylight", e.material.value_or("Aluminium"))) out.push_back(std::move(*g));
+    if (auto g = std::move(glassAcc).group(e.id, "skylight", "Glass")) out.push_back(std::move(*g));
     return out;
 }
 

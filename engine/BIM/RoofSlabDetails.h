@@ -71,5 +71,19 @@ GroupList edgeGroups(const BIMElement& e, const RoofShape& shape, double zb, dou
                      double overhang, double unit);
 GroupList groups(const BIMElement& e, const RoofGeom& g, double elev, const BIMContext& ctx);
 
+// The roof face under a plan point: its gradient, the absolute height of
+// the roof's underside there and the roof's vertical thickness.
+struct FaceUnder {
+    Vec2 grad;
+    double zUnder = 0;
+    double tv = 0;
+};
+std::optional<FaceUnder> face(Vec2 p, const BIMElement& roof, const ZorvaDocument& doc);
+// A skylight's outer outline and the inner one inset by the frame width
+// (min(quarter of the smaller side, 80 mm)).
+std::pair<std::vector<Vec2>, std::vector<Vec2>> skylightOutlines(const ComponentGeom& c, double unit);
+// The frame and the glass, tilted with the host roof's face under the skylight.
+GroupList skylightGroups(const BIMElement& e, const ComponentGeom& c, const ZorvaDocument& doc);
+
 }  // namespace RoofDetails
 }  // namespace zorva

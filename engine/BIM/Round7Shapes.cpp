@@ -4,7 +4,10 @@
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Geometry/PointLists.h"
 #include "engine/Math/Format.h"
+#include "engine/BIM/MeshAcc.h"
+#include "engine/Model/BIMElement.h"
 #include "engine/Model/RoofRecords.h"
+#include "engine/Model/SlabRecords.h"
 #include "engine/Model/StairRecords.h"
 
 #include <algorithm>
@@ -113,6 +116,71 @@ std::vector<RoofFace> tinFaces(const std::vector<Vec2>& outline, const std::vect
         if (GeometryOps::signedArea(poly) < 0) std::reverse(poly.begin(), poly.end());
         const Vec2 grad{-n.x / n.z, -n.y / n.z};
         out.push_back({std::move(poly), grad, A.z - grad.dot(Vec2{A.x, A.y})});
+    }
+    return out;
+}
+
+std::vector<Vec2> slabOutline(const SlabGeom& slab) {
+    std::vector<Vec2> loop = RG::dedupe(slab.boundary, true, 1e-9);
+    if (GeometryOps::signedArea(loop) < 0) std::reverse(loop.begin(), loop.end());
+    return loop;
+}
+
+std::vector<SlabEdgeStrip> edgeStrips(const std::vector<Vec2>& outline, const SlabEdge& edge) {
+    const auto n = static_cast<std::int64_t>(outline.size());
+    std::vector<SlabEdgeStrip> out;
+    if (n < 1) return out;
+    std::vector<std::int64_t> covered;
+    if (edge.edge < 0) {
+        for (std::int64_t i = 0; i < n; ++i) covered.push_back(i);
+    } else {
+        covered.push_back(((edge.edge % n) + n) % n);
+    }
+    for (std::int64_t i : covered) {
+        const Vec2 a = outline[std::size_t(i)], b = outline[std::size_t((i + 1) % n)];
+        const Vec2 d = b - a;
+        const double len = d.length();
+        out.push_back({a, b, len < 1e-9 ? Vec2{0, 0} : Vec2{-d.y, d.x} / len});
+    }
+    return out;
+}
+
+std::vector<std::vector<Vec2>> slabEdgePlan(const SlabGeom& slab) {
+    std::vector<std::vector<Vec2>> out;
+    if (!slab.edges || slab.edges->empty()) return out;
+    const auto outline = slabOutline(slab);
+    if (outline.size() < 3) return out;
+    for (const SlabEdge& edge : *slab.edges) {
+        const double s = edge.kind == "fascia" ? -1 : 1, w = edge.width;
+        for (const auto& st : edgeStrips(outline, edge))
+            out.push_back({st.a, st.b, st.b + st.normal * (s * w), st.a + st.normal * (s * w)});
+    }
+    return out;
+}
+
+std::vector<MeshGroup> slabEdgeGroups(const BIMElement& e, const SlabGeom& slab, double elev) {
+    std::vector<MeshGroup> out;
+    if (!slab.edges || slab.edges->empty()) return out;
+    const auto outline = slabOutline(slab);
+    if (outline.size() < 3) return out;
+    for (const SlabEdge& edge : *slab.edges) {
+        MeshAcc acc;
+        const bool fascia = edge.kind == "fascia";
+        for (const auto& st : edgeStrips(outline, edge)) {
+            double top = slab.topOffset;
+            if (std::fabs(slab.slope) > 1e-9) {
+                const Vec2 o = slab.slopeOrigin ? *slab.slopeOrigin : slab.boundary.front();
+                const Vec2 m = (st.a + st.b) / 2;
+                top = slab.topOffset + std::tan(slab.slope * kPi / 180) *
+                                           (m - o).dot(Vec2{std::cos(slab.slopeDirection), std::sin(slab.slopeDirection)});
+            }
+            top += elev;
+            const double z0 = fascia ? top - edge.height : top, z1 = fascia ? top : top + edge.height;
+            const Vec2 off = st.normal * (fascia ? -edge.width : edge.width);
+            acc.prism({st.a, st.b, st.b + off, st.a + off}, {}, z0, z1, false, true);
+        }
+        if (auto g = std::move(acc).group(e.id, "slabEdge", edge.material.value_or(e.material.value_or("Concrete"))))
+            out.push_back(std::move(*g));
     }
     return out;
 }

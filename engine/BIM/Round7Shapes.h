@@ -15,8 +15,17 @@
 
 namespace zorva {
 
+struct BIMElement;
 struct RoofExtrusion;
+struct SlabEdge;
+struct SlabGeom;
 struct StairGeom;
+struct MeshGroup;
+
+// One slab edge covered by a profile; the normal points into the slab.
+struct SlabEdgeStrip {
+    Vec2 a, b, normal;
+};
 
 namespace Round7Shapes {
 
@@ -27,6 +36,16 @@ std::optional<RoofShape> extrusionFaces(const RoofExtrusion& extrusion);
 // the flat top); points outside are dropped, a point near a vertex sets its
 // height.
 std::vector<RoofFace> tinFaces(const std::vector<Vec2>& outline, const std::vector<Vec3>& points);
+
+// The slab outline without duplicates, anticlockwise.
+std::vector<Vec2> slabOutline(const SlabGeom& slab);
+// The outline edges a profile covers: a negative index covers every edge,
+// any other wraps around the outline (at least 3 points).
+std::vector<SlabEdgeStrip> edgeStrips(const std::vector<Vec2>& outline, const SlabEdge& edge);
+// Plan quads of every profile: fascias outside the slab, upstands inside.
+std::vector<std::vector<Vec2>> slabEdgePlan(const SlabGeom& slab);
+// One "slabEdge" group per profile, level along each strip even on a sloped slab.
+std::vector<MeshGroup> slabEdgeGroups(const BIMElement& e, const SlabGeom& slab, double elev);
 
 // Treads between neighbouring risers (lines of fewer than two distinct
 // points left out); none for fewer than two risers.
