@@ -96,6 +96,18 @@ TEST(StraightSkeletonTest, RegionsTileRandomOutlines) {
     }
 }
 
+// Self-intersecting and degenerate outlines: no crash or hang, finite faces.
+TEST(StraightSkeletonTest, AnyOutlineEndsWithFiniteFaces) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> coord(-20, 20);
+    for (int round = 0; round < 150; ++round) {
+        std::vector<Vec2> outline(std::size_t(3 + round % 10));
+        for (Vec2& p : outline) p = {double(coord(rng)), double(coord(rng))};
+        for (const auto& f : StraightSkeleton::faces(outline))
+            for (Vec2 p : f.poly) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << round;
+    }
+}
+
 TEST(StraightSkeletonTest, HipRoofsOnConcaveOutlinesTakeOnePlanePerEdge) {
     const MeshHooks saved = MeshServices::hooks();
     ElementShapes::install();
