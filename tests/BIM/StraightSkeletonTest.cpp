@@ -51,6 +51,13 @@ TEST(StraightSkeletonTest, RegionsOfTriangleRectangleAndL) {
     ASSERT_EQ(ridge.size(), 2u);
     EXPECT_NEAR(ridge[0].distance(ridge[1]), 4000, 1e-6);
     EXPECT_EQ(rect[1].poly.size(), 3u);
+    // The L's faces meet on the ridges y = 2 and x = 2, all reached at t = 2.
+    for (const auto& f : StraightSkeleton::faces({{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}}))
+        for (Vec2 p : f.poly) {
+            const bool onOutline = p.x == 0 || p.y == 0 || p.x == 10 || p.y == 10 || p.x == 4 || p.y == 4;
+            const bool onRidge = std::fabs(p.y - 2) < 1e-9 || std::fabs(p.x - 2) < 1e-9;
+            EXPECT_TRUE(onOutline || onRidge) << p.description();
+        }
 }
 
 TEST(StraightSkeletonTest, DegenerateInputGivesNothing) {
