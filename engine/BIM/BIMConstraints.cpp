@@ -1,5 +1,7 @@
 #include "engine/BIM/BIMConstraints.h"
 
+#include "engine/Math/TextValues.h"
+
 #include "engine/Model/Document.h"
 
 #include <algorithm>
@@ -79,6 +81,12 @@ std::pair<double, double> wallRange(const BIMElement& e, const ZorvaDocument& do
         }
     if (z1 <= z0) z1 = z0;
     return {z0, z1};
+}
+
+double cutHeight(const ZorvaDocument& doc) {
+    if (const auto text = doc.variable("CUTPLANE"))
+        if (const auto v = TextValues::number(*text); v && std::isfinite(*v)) return *v;
+    return 1200 / mm(doc.units);
 }
 
 }  // namespace zorva::BIMConstraints

@@ -27,6 +27,9 @@ std::optional<double> slabBottom(const BIMElement& e, Vec2 p, const ZorvaDocumen
 // and the slabs named by "attachBaseTo" and "attachTopTo"; (0, 0) for other
 // elements.
 std::pair<double, double> wallRange(const BIMElement& e, const ZorvaDocument& doc);
+// The plan cut height above a level: CUTPLANE when its whole text is a
+// finite number, else 1200 mm in drawing units.
+double cutHeight(const ZorvaDocument& doc);
 
 }  // namespace BIMConstraints
 }  // namespace zorva

@@ -71,6 +71,21 @@ std::shared_ptr<const BIMContext::Model> buildModel(const ZorvaDocument& doc, st
         if ((f.g.slant && std::fabs(*f.g.slant) > 1e-9) ||
             (f.g.topThickness && std::fabs(*f.g.topThickness - f.g.thickness) > 1e-9))
             m->hasShapedWalls = true;
+    if (m->hasShapedWalls) {
+        for (const auto& [id, f] : m->frames) m->shapedWallOrder.push_back(id);
+        std::sort(m->shapedWallOrder.begin(), m->shapedWallOrder.end());
+        std::vector<BBox2> boxes;
+        boxes.reserve(m->shapedWallOrder.size());
+        for (std::int64_t id : m->shapedWallOrder) {
+            const WallFrame& f = m->frames.at(id);
+            BBox2 box(std::vector<Vec2>{f.cs, f.ce, f.g.start, f.g.end});
+            const double grow = f.h + 2 * m->tol;
+            box.min -= Vec2{grow, grow};
+            box.max += Vec2{grow, grow};
+            boxes.push_back(box);
+        }
+        m->shapedWallBoxes = BoxTree::build(std::move(boxes));
+    }
 
     // Curtain walls set into a wall cut it over their projected extent.
     for (const BIMElement& e : doc.elements) {
@@ -175,6 +190,8 @@ void BIMContext::indexDocument() {
             break;
         }
     }
+    if (hasShafts_) shafts_ = Shafts::collect(doc_);
+    skylights_ = Shafts::skylights(doc_);
 }
 
 bool BIMContext::sameModelInputs(const ZorvaDocument& a, const ZorvaDocument& b) {
@@ -245,6 +262,13 @@ bool BIMContext::layerHidden(std::string_view name) const {
 const RoofShape* BIMContext::roof(std::int64_t id) const {
     auto it = model_->roofs.find(id);
     return it == model_->roofs.end() ? nullptr : it->second.get();
+}
+
+std::vector<const WallFrame*> BIMContext::wallsNear(const BBox2& box) const {
+    std::vector<const WallFrame*> out;
+    for (std::uint32_t i : model_->shapedWallBoxes.sortedHits(box))
+        out.push_back(&model_->frames.at(model_->shapedWallOrder[i]));
+    return out;
 }
 
 std::vector<std::int64_t> BIMContext::roofsNear(const BBox2& box) const {

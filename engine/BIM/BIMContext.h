@@ -14,6 +14,7 @@
 // in those; see shared().
 
 #include "engine/BIM/CurtainWallShapes.h"
+#include "engine/BIM/Shafts.h"
 #include "engine/BIM/WallFrame.h"
 #include "engine/BIM/WallJoins.h"
 #include "engine/Geometry/BoxTree.h"
@@ -71,6 +72,11 @@ public:
         BoxTree roofBoxes;                    // boxes of their boundaries, by position in roofOrder
         std::unordered_map<std::int64_t, std::size_t> elementIndex;  // first position of each id
         bool hasShapedWalls = false;
+        // Only when some wall is shaped: the wall ids ascending and a box tree
+        // of their bodies (axis and stored ends, grown by h and 2 tolerances),
+        // by position in shapedWallOrder.
+        std::vector<std::int64_t> shapedWallOrder;
+        BoxTree shapedWallBoxes;
     };
 
     explicit BIMContext(const ZorvaDocument& doc, std::optional<std::int64_t> level = std::nullopt);
@@ -89,6 +95,9 @@ public:
     const std::shared_ptr<const Model>& modelPointer() const { return model_; }
     double tol() const { return model_->tol; }
     bool hasShapedWalls() const { return model_->hasShapedWalls; }
+    // The frames whose body boxes meet the box, by ascending wall id; empty
+    // when no wall is shaped.
+    std::vector<const WallFrame*> wallsNear(const BBox2& box) const;
 
     const WallFrame* frame(std::int64_t id) const;
     // The computed join, or the square ends of the unjoined wall.
@@ -103,6 +112,12 @@ public:
     bool layerHidden(std::string_view name) const;
     // Whether any drawing entity carries the prop "shaft" = "1".
     bool hasShafts() const { return hasShafts_; }
+    // The usable shaft outlines, read once per context, in entity order.
+    const std::vector<ShaftLoop>& shafts() const { return shafts_; }
+    // The hosted skylight outlines, read once per context.
+    const std::vector<ShaftLoop>& skylights() const { return skylights_; }
+    // The shaft and skylight holes of a slab or roof.
+    std::vector<std::vector<Vec2>> holesOf(const BIMElement& e) const { return Shafts::holes(e, doc_, shafts_, skylights_); }
     // The faces of a roof element, worked out once; null for other ids.
     const RoofShape* roof(std::int64_t id) const;
     // The ids of the roofs whose boundary box meets the box, in document order.
@@ -126,6 +141,8 @@ private:
     std::shared_ptr<const Model> model_;
     std::unordered_map<std::string, bool> layerHidden_;  // folded name → hidden or frozen (first match)
     bool hasShafts_ = false;
+    std::vector<ShaftLoop> shafts_;
+    std::vector<ShaftLoop> skylights_;
 };
 
 }  // namespace zorva

@@ -136,11 +136,11 @@ struct MeshHooks {
     // Fallback: the untyped railing's rail and posts.
     std::function<GroupList(const BIMElement&, const RailingGeom&, double, const ZorvaDocument&)> railingTypeGroups;
     // Fallback: the roof shell alone.
-    std::function<GroupList(const BIMElement&, const RoofGeom&, double, const ZorvaDocument&)> roofDetailGroups;
+    std::function<GroupList(const BIMElement&, const RoofGeom&, double, const BIMContext&)> roofDetailGroups;
     // Fallback: none (the roof details are asked).
     std::function<std::optional<GroupList>(const BIMElement&, const RoofGeom&, double, const ZorvaDocument&)> roofJoinGroups;
     // Fallback: the plain slab.
-    std::function<GroupList(const BIMElement&, const SlabGeom&, double, const ZorvaDocument&)> slabDetailGroups;
+    std::function<GroupList(const BIMElement&, const SlabGeom&, double, const BIMContext&)> slabDetailGroups;
     // Fallback: the component's next rule.
     std::function<GroupList(const BIMElement&, const ComponentGeom&, const ZorvaDocument&)> skylightGroups;
 

@@ -151,7 +151,7 @@ GroupList slab(const Start& s, const SlabGeom& g) {
     GroupList edges = hooks.slabEdgeGroups ? hooks.slabEdgeGroups(s.element, g, s.elev) : GroupList{};
     GroupList out;
     if ((s.element.props.count("slabType") || s.ctx.hasShafts()) && hooks.slabDetailGroups) {
-        out = hooks.slabDetailGroups(s.element, g, s.elev, s.doc);
+        out = hooks.slabDetailGroups(s.element, g, s.elev, s.ctx);
     } else {
         MeshAcc acc;
         if (g.isSloped()) MeshBuilder::slopedSlab(g, s.elev, acc);
@@ -166,7 +166,7 @@ GroupList roof(const Start& s, const RoofGeom& g) {
     const auto& hooks = MeshServices::hooks();
     if (s.element.props.count("roofJoin") && hooks.roofJoinGroups)
         if (auto joined = hooks.roofJoinGroups(s.element, g, s.elev, s.doc)) return std::move(*joined);
-    if (hooks.roofDetailGroups) return hooks.roofDetailGroups(s.element, g, s.elev, s.doc);
+    if (hooks.roofDetailGroups) return hooks.roofDetailGroups(s.element, g, s.elev, s.ctx);
     return MeshBuilder::roofGroups(s.element, g, s.elev);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/Commands/EngineStartup.h"
 
+#include "engine/BIM/ElementShapes.h"
 #include "engine/BIM/MeshHooks.h"
 #include "engine/Commands/CommandDef.h"
 #include "engine/Commands/EditorPicking.h"
@@ -19,6 +20,7 @@
 #include "engine/IO/DxfReader.h"
 #include "engine/Render/DimensionPrimitives.h"
 #include "engine/Render/DraftingRenderer.h"
+#include "engine/Render/PlanDetails.h"
 #include "engine/Render/RenderHooks.h"
 
 #include <mutex>
@@ -56,6 +58,8 @@ void install() {
         PointModifiers::installEditorServices();
         RenderServices::connectGeometryHooks();
         MeshServices::connectGeometryHooks();
+        ElementShapes::install();  // shaped walls, plies, skeletons, roof and slab details
+        PlanDetails::install();    // shaft crosses
         MeshServices::hooks().footprint = [](const BIMElement& e, const ZorvaDocument& doc) { return CommandHelpers::footprint(e, doc); };
         DraftRendering::install();  // the drafting renderer, screen background and styled text boxes
         connectCommandLineSupport();

@@ -5,6 +5,7 @@
 // polygons, dimension values and the length and area texts of inquiries.
 // All are pure and never throw; no result is an absent value.
 
+#include "engine/Geometry/EntityLoops.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Math/Vector.h"
 #include "engine/Model/AnnotationRecords.h"
@@ -21,26 +22,12 @@ struct Geometry;
 
 namespace CommandHelpers {
 
-struct PolylineVertices {
-    std::vector<PolyVertex> vertices;
-    bool closed = false;
-
-    friend bool operator==(const PolylineVertices&, const PolylineVertices&) = default;
-};
-
-// Two vertices (start with its bulge, end), or for an arc of more than
-// 0.9995 of a turn three: start, opposite point, start again.
-std::vector<PolyVertex> arcVertices(const ArcGeom& arc);
-// Lines, circles, arcs, ellipses, polylines and splines as vertex lists
-// (ellipses and splines sampled); nothing for every other kind.
-std::optional<PolylineVertices> polylineVertices(const Geometry& geometry);
-// The closed outline of a closed geometry without a repeated closing vertex:
-// closed polylines, open polylines whose ends meet (4 vertices or more),
-// full circles, ellipses and closed splines, and a hatch's first loop.
-std::optional<std::vector<PolyVertex>> closedLoop(const Geometry& geometry);
-// The loop's point run with arcs flattened by the chord rule and no repeated
-// closing point.
-std::vector<Vec2> loopPoints(const std::vector<PolyVertex>& loop);
+// Drafting geometry as vertex lists and closed loops (engine/Geometry/EntityLoops.h).
+using EntityLoops::PolylineVertices;
+using EntityLoops::arcVertices;
+using EntityLoops::polylineVertices;
+using EntityLoops::closedLoop;
+using EntityLoops::loopPoints;
 
 struct RunPoint {
     Vec2 point;

@@ -16,6 +16,7 @@
 #include "engine/Model/Document.h"
 #include "engine/Render/DrawListBuilder.h"
 #include "engine/Render/HatchPatterns.h"
+#include "engine/Render/PlanDetails.h"
 #include "engine/Render/PlanRepresentation.h"
 #include "engine/Render/RenderHooks.h"
 
@@ -132,6 +133,8 @@ void slab(Sheet& s, const SlabGeom& g) {
         return;
     }
     for (const auto& loop : loops) s.stroke(loop, true, s.pen());
+    auto edges = PlanDetails::slabEdgeItems(g, s.pen());
+    s.items.insert(s.items.end(), edges.begin(), edges.end());
     auto tiles = PlanRepresentation::tileGrid(s.element.props, loops.front(),
                                               std::vector<std::vector<Vec2>>(loops.begin() + 1, loops.end()), s.doc,
                                               s.color);
@@ -311,6 +314,12 @@ void component(Sheet& s, const ComponentGeom& g) {
                     drawn = true;
                 }
         }
+    }
+    if (const auto kind = s.element.props.find("kind");
+        !drawn && kind != s.element.props.end() && kind->second == "skylight") {
+        auto items = PlanDetails::skylightPlan(g, s.color, s.unit);
+        s.items.insert(s.items.end(), items.begin(), items.end());
+        drawn = true;
     }
     if (!drawn && g.path && g.path->size() >= 2) {
         s.stroke(g.worldPath(), false, s.pen());

@@ -9,7 +9,9 @@
 // symbol in the gap, at stations of the host's axis, so it follows curved
 // walls too.
 
+#include "engine/BIM/BIMConstraints.h"
 #include "engine/BIM/BIMContext.h"
+#include "engine/BIM/WallShapes.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Geometry/PointLists.h"
 #include "engine/Model/BuildingTypes.h"
@@ -68,6 +70,11 @@ void wall(Sheet& s, const WallGeom&) {
     // Niches recess the wall without cutting it in plan.
     const auto through = s.ctx.throughOpenings(w->id);
     const auto pieces = s.ctx.pieces(*w, &through);
+    const std::size_t firstItem = s.items.size();
+    // A slanted or tapered wall, or one joined to such a wall, shows where
+    // the cut plane meets it.
+    std::optional<PlanMapping> shaped;
+    if (s.ctx.hasShapedWalls()) shaped = WallShapes::jointMapper(*w, s.element, s.ctx);
     // A wall without thickness has no area to draw; its axis stands for it.
     if (pieces.empty() && w->h <= 0) s.stroke(w->face(0, 0, w->L), false, s.pen());
     for (const auto& piece : pieces) {
@@ -89,6 +96,15 @@ void wall(Sheet& s, const WallGeom&) {
         }
         if (piece.startEdgeVisible) s.stroke({piece.faceR.front(), piece.faceL.front()}, false, s.pen());
         if (piece.endEdgeVisible) s.stroke({piece.faceR.back(), piece.faceL.back()}, false, s.pen());
+    }
+    if (!shaped) return;
+    const double z = s.ctx.levelElevation(s.element.level) + BIMConstraints::cutHeight(s.doc);
+    for (std::size_t i = firstItem; i < s.items.size(); ++i) {
+        if (auto* st = std::get_if<DrawItem::Stroke>(&s.items[i].value))
+            for (Vec2& p : st->points) p = (*shaped)(p, z);
+        if (auto* f = std::get_if<DrawItem::Fill>(&s.items[i].value))
+            for (auto& loop : f->loops)
+                for (Vec2& p : loop) p = (*shaped)(p, z);
     }
 }
 

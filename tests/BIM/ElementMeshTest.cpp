@@ -131,7 +131,7 @@ TEST(SlabMeshTest, FlatAndSlopedPlates) {
 TEST(SlabMeshTest, DetailsAndShafts) {
     HookScope scope;
     int detailed = 0;
-    MeshServices::hooks().slabDetailGroups = [&](const BIMElement&, const SlabGeom&, double, const ZorvaDocument&) {
+    MeshServices::hooks().slabDetailGroups = [&](const BIMElement&, const SlabGeom&, double, const BIMContext&) {
         ++detailed;
         return GroupList{};
     };
