@@ -188,3 +188,47 @@ std::pair<ZorvaDocument, std::string> open(const RecoveryFile& file);
 
 }  // namespace RecoveryFiles
 }  // namespace zorva
+
+namespace zorva {
+
+// One saved version in the manifest beside a drawing.
+struct DocumentVersion {
+    std::int64_t number = 0;
+    std::string date;  // ISO 8601 UTC, whole seconds
+    std::string message;
+    std::string author;
+    std::string file;  // inside the versions folder
+    std::int64_t entities = 0;
+    std::int64_t elements = 0;
+    std::string fingerprint;
+
+    friend bool operator==(const DocumentVersion&, const DocumentVersion&) = default;
+};
+
+// Numbered copies of a drawing in "<file>-versions" beside it, described by
+// "versions.json". Errors with a message are DocumentIO::IOError.
+namespace DocumentVersions {
+
+std::filesystem::path folder(const std::filesystem::path& documentURL);
+// Ascending by number; empty when the manifest is missing or unreadable.
+std::vector<DocumentVersion> list(const std::filesystem::path& documentURL);
+// The new version, or nothing when the drawing equals the newest one and
+// `force` is off. Numbers continue past the highest number in the manifest
+// and past every version file present, so a lost manifest never makes a
+// save overwrite an older version.
+std::optional<DocumentVersion> save(const ZorvaDocument& doc, const std::filesystem::path& documentURL,
+                                    const std::string& message, const std::optional<std::string>& author,
+                                    const std::string& date, bool force);
+ZorvaDocument load(std::int64_t number, const std::filesystem::path& documentURL);
+void remove(std::int64_t number, const std::filesystem::path& documentURL);
+void prune(std::int64_t keep, const std::filesystem::path& documentURL);
+// FNV-1a 64 of the bytes, lower-case hexadecimal without leading zeros.
+std::string fingerprint(std::string_view bytes);
+void writeManifest(std::vector<DocumentVersion> versions, const std::filesystem::path& documentURL);
+
+}  // namespace DocumentVersions
+
+// Who made a change: USERNAME, else the project's author, else the login name.
+std::string markupAuthor(const ZorvaDocument& doc);
+
+}  // namespace zorva
