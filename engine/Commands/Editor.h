@@ -298,9 +298,6 @@ public:
     std::set<std::int64_t> previousSelection;
     bool pausedForUser = false;
     std::int64_t scriptDepth = 0;
-    // Lives exactly as long as the editor: services that outlive an editor
-    // (the autosave timer) hold a weak pointer to it to learn it is gone.
-    const std::shared_ptr<const Editor*> lifetime = std::make_shared<const Editor*>(this);
     bool scriptInterrupted = false;
     std::optional<std::vector<std::string>> pendingScript;
     std::shared_ptr<ScriptRecorder> recorder;

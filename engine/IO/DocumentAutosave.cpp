@@ -3,6 +3,7 @@
 #include "engine/IO/DocumentHistory.h"
 
 #include "engine/Commands/Editor.h"
+#include "engine/Commands/EditorLifetime.h"
 #include "engine/IO/FormatDetection.h"
 #include "engine/IO/PathSupport.h"
 #include "engine/IO/ZorvaFile.h"
@@ -50,7 +51,7 @@ Task<void> autosaveLoop(std::weak_ptr<AutosaveJournal> self, std::int64_t period
 }  // namespace
 
 AutosaveJournal::AutosaveJournal(Editor& editor, std::optional<fs::path> url, double interval_)
-    : interval(interval_), editor_(editor.lifetime), editorKey_(&editor) {
+    : interval(interval_), editor_(EditorLifetime::of(editor)), editorKey_(&editor) {
     fs::path file;
     if (url) {
         file = *url;
@@ -82,7 +83,7 @@ std::shared_ptr<AutosaveJournal> AutosaveJournal::session(const Editor& editor) 
 
 Editor* AutosaveJournal::editor() const {
     auto alive = editor_.lock();
-    return alive ? const_cast<Editor*>(*alive) : nullptr;
+    return alive ? *alive : nullptr;
 }
 
 std::int64_t AutosaveJournal::periodMilliseconds(double seconds) {

@@ -162,7 +162,7 @@ public:
 
 private:
     std::unique_ptr<DocumentJournal> journal_;
-    std::weak_ptr<const Editor*> editor_;
+    std::weak_ptr<Editor* const> editor_;
     const Editor* editorKey_ = nullptr;
     std::optional<JoinHandle> task_;
 };

@@ -12,6 +12,10 @@
 #include "engine/IO/IOCommands.h"
 #include "engine/IO/ZorvaFile.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 
 namespace zorva::testing {
@@ -212,6 +216,42 @@ TEST_F(CollabCommandsTest, JournalOnNowStatusOffAndRecoveryFilesOpen) {
     EXPECT_TRUE(has(run("JOURNAL Off"), "Journal off (recovery file removed)."));
     EXPECT_FALSE(fs::exists(url));
     EXPECT_TRUE(has(run("JOURNAL Off"), "The journal is off."));
+}
+
+Task<void> collabPause(std::int64_t ms) { co_await Executor::main().sleep(ms); }
+
+// A drawing being edited under the journal's timer, killed outright: the
+// journal it leaves replays the edits the timer recorded.
+TEST_F(CollabCommandsTest, JournalSurvivesAKill) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        run("JOURNAL On 1");
+        run("LINE 0,0 10,0");
+        run("LINE 0,0 0,10");
+        Executor::main().blockOn(collabPause(1600));  // the timer records once meanwhile
+        char byte = 1;
+        if (::write(ready[1], &byte, 1) != 1) ::_exit(3);
+        run("LINE 5,5 9,9");
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool signalled = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(signalled);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    Lines opened = run("RECOVERYFILES Open");
+    bool said = false;
+    for (const auto& l : opened) said = said || l.ends_with(": 1 recorded changes replayed. Save it under a name to keep it.");
+    EXPECT_TRUE(said);
+    EXPECT_EQ(ed->doc().entities.size(), 2u);
 }
 
 TEST_F(CollabCommandsTest, RecoveryFilesClearAsksFirst) {
