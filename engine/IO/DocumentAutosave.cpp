@@ -68,7 +68,9 @@ AutosaveJournal::~AutosaveJournal() {
 }
 
 std::map<const Editor*, std::shared_ptr<AutosaveJournal>>& AutosaveJournal::active() {
-    static std::map<const Editor*, std::shared_ptr<AutosaveJournal>> table;
+    // Beside the main executor (thread-local too, made first): the autosaves
+    // go before the executor their timers sleep on.
+    thread_local std::map<const Editor*, std::shared_ptr<AutosaveJournal>> table;
     return table;
 }
 
