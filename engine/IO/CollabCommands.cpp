@@ -50,7 +50,7 @@ Task<std::int64_t> pickVersion(Editor& ed, fs::path file, std::string text) {
     std::vector<DocumentVersion> versions = DocumentVersions::list(file);
     if (versions.empty()) throw CommandError::invalid("No versions saved yet (VERSIONS Save).");
     std::int64_t newest = versions.back().number;
-    std::string message = text + " <" + std::to_string(newest) + ">";
+    std::string message = text;
     Task<std::optional<std::int64_t>> answerAsk = ed.getInteger(message, newest);
     std::optional<std::int64_t> answer = co_await std::move(answerAsk);
     std::int64_t n = answer.value_or(newest);
@@ -63,7 +63,7 @@ Task<std::int64_t> pickVersion(Editor& ed, fs::path file, std::string text) {
 Task<void> versionsCommand(Editor& ed) {
     if (!ed.fileURL) throw CommandError::invalid("Save the drawing first: versions are stored next to the file.");
     const fs::path file = *ed.fileURL;
-    std::string optionPrompt = "Enter an option [Save/List/Restore/Diff/Delete/Prune]";
+    std::string optionPrompt = "Enter an option";
     Task<std::optional<std::string>> optionAsk = ed.getKeyword(optionPrompt, {"Save", "List", "Restore", "Diff", "Delete", "Prune"}, "List");
     std::optional<std::string> option = co_await std::move(optionAsk);
     const std::string choice = option.value_or("List");
@@ -109,7 +109,7 @@ Task<void> versionsCommand(Editor& ed) {
         }
         ed.print("Deleted version " + std::to_string(n) + ".");
     } else if (choice == "Prune") {
-        Task<std::optional<std::int64_t>> keepAsk = ed.getInteger("Number of newest versions to keep <10>", 10);
+        Task<std::optional<std::int64_t>> keepAsk = ed.getInteger("Number of newest versions to keep", 10);
         std::optional<std::int64_t> keep = co_await std::move(keepAsk);
         try {
             DocumentVersions::prune(keep.value_or(10), file);
@@ -153,11 +153,11 @@ Task<void> recoveryFilesCommand(Editor& ed) {
     for (std::size_t i = 0; i < files.size(); ++i)
         ed.print(std::to_string(i + 1) + ". " + files[i].name + "  [" + files[i].kind + "]  " +
                  collabIsoDate(files[i].date));
-    Task<std::optional<std::string>> optionAsk = ed.getKeyword("Enter an option [Open/Clear/Exit]", {"Open", "Clear", "Exit"}, "Exit");
+    Task<std::optional<std::string>> optionAsk = ed.getKeyword("Enter an option", {"Open", "Clear", "Exit"}, "Exit");
     std::optional<std::string> option = co_await std::move(optionAsk);
     const std::string choice = option.value_or("Exit");
     if (choice == "Open") {
-        Task<std::optional<std::int64_t>> answerAsk = ed.getInteger("Enter number <1>", 1);
+        Task<std::optional<std::int64_t>> answerAsk = ed.getInteger("Enter number", 1);
         std::optional<std::int64_t> answer = co_await std::move(answerAsk);
         std::int64_t n = answer.value_or(1);
         if (n < 1 || n > std::int64_t(files.size()))
@@ -197,11 +197,11 @@ std::string journalSeconds(double interval) {
 }
 
 Task<void> journalCommand(Editor& ed) {
-    Task<std::optional<std::string>> optionAsk = ed.getKeyword("Enter an option [On/Off/Now/Status]", {"On", "Off", "Now", "Status"}, "Status");
+    Task<std::optional<std::string>> optionAsk = ed.getKeyword("Enter an option", {"On", "Off", "Now", "Status"}, "Status");
     std::optional<std::string> option = co_await std::move(optionAsk);
     const std::string choice = option.value_or("Status");
     if (choice == "On") {
-        Task<std::optional<std::int64_t>> answerAsk = ed.getInteger("Interval in seconds <60>", 60);
+        Task<std::optional<std::int64_t>> answerAsk = ed.getInteger("Interval in seconds", 60);
         std::optional<std::int64_t> answer = co_await std::move(answerAsk);
         if (auto running = AutosaveJournal::session(ed)) running->stop(false);
         std::int64_t seconds = std::max<std::int64_t>(answer.value_or(60), 1);
