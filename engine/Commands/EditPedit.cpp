@@ -10,7 +10,7 @@
 
 #include "engine/Commands/EditCommands.h"
 
-#include "engine/Commands/CommandGeometry.h"
+#include "engine/Geometry/CommandGeometry.h"
 #include "engine/Commands/Editor.h"
 #include "engine/Commands/ModifyHelpers.h"
 #include "engine/Commands/PickHelpers.h"

@@ -12,7 +12,7 @@
 
 #include "engine/Commands/ModifyCommands.h"
 
-#include "engine/Commands/CommandGeometry.h"
+#include "engine/Geometry/CommandGeometry.h"
 #include "engine/Commands/Editor.h"
 #include "engine/Commands/ModifyHelpers.h"
 #include "engine/Commands/ObjectSelection.h"

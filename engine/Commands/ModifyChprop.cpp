@@ -7,7 +7,7 @@
 #include "engine/Commands/ModifyCommands.h"
 
 #include "engine/Commands/Editor.h"
-#include "engine/Commands/NumberInput.h"
+#include "engine/Drafting/NumberInput.h"
 #include "engine/Commands/ObjectSelection.h"
 #include "engine/Commands/PromptHelpers.h"
 #include "engine/Drafting/Transparency.h"

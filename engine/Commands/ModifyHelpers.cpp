@@ -1,7 +1,7 @@
 #include "engine/Commands/ModifyHelpers.h"
 
 #include "engine/Commands/InputParser.h"
-#include "engine/Commands/NumberInput.h"
+#include "engine/Drafting/NumberInput.h"
 #include "engine/Drafting/ConstructionLines.h"
 #include "engine/Drafting/ElementOutlines.h"
 #include "engine/Geometry/GeometryOps.h"

@@ -1,6 +1,6 @@
 #include "engine/Drafting/AssocArray.h"
 
-#include "engine/Commands/CommandGeometry.h"
+#include "engine/Geometry/CommandGeometry.h"
 #include "engine/Drafting/DraftProps.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Math/Json.h"

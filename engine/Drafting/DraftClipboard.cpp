@@ -1,6 +1,6 @@
 #include "engine/Drafting/DraftClipboard.h"
 
-#include "engine/Commands/ElementTransform.h"
+#include "engine/Model/ElementTransform.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Math/TextCase.h"
 #include "engine/Model/Document.h"

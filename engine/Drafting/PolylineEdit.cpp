@@ -1,6 +1,6 @@
 #include "engine/Drafting/PolylineEdit.h"
 
-#include "engine/Commands/CommandGeometry.h"
+#include "engine/Geometry/CommandGeometry.h"
 #include "engine/Geometry/GeometryOps.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include "engine/Commands/Editor.h"
 #include "engine/Commands/PromptHelpers.h"
+#include "engine/IO/CollabCommands.h"
 #include "engine/IO/ImportDispatch.h"
 #include "engine/IO/SignatureCommands.h"
 #include "engine/Math/PathSupport.h"
@@ -28,7 +29,7 @@ std::string_view trimmedPath(std::string_view text) {
 }  // namespace
 
 std::vector<CommandDef> all() {
-    std::vector<CommandDef> out;
+    std::vector<CommandDef> out = CollabCommands::all();
     for (CommandDef& def : SignatureCommands::all()) out.push_back(std::move(def));
     return out;
 }

@@ -7,7 +7,7 @@
 #include "EditorTesting.h"
 
 #include "engine/Commands/InputParser.h"
-#include "engine/Commands/PickFilter.h"
+#include "engine/Drafting/PickFilter.h"
 #include "engine/IO/ChildProcess.h"
 #include "engine/Math/Json.h"
 
