@@ -6,6 +6,7 @@
 
 #include "EditorTesting.h"
 
+#include "engine/Commands/EditorPicking.h"
 #include "engine/Commands/InputParser.h"
 #include "engine/Drafting/PickFilter.h"
 #include "engine/IO/ChildProcess.h"
