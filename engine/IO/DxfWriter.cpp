@@ -14,6 +14,7 @@
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/IO/AtomicWrite.h"
 #include "engine/IO/DocumentIO.h"
+#include "engine/IO/ExportDispatch.h"
 #include "engine/Math/Format.h"
 #include "engine/Math/TextCase.h"
 #include "engine/Math/TextValues.h"
@@ -819,6 +820,14 @@ void registerExport() {
         const auto filter = level ? LevelFilter::only({*level}) : LevelFilter::all();
         AtomicWrite::writeFile(file, write(doc, filter));
     });
+    // The release words of the export dispatch ("dxf12", "r12", "dxf2004"...):
+    // the whole model, as the dispatch has no level to give.
+    for (const char* word : {"dxf12", "r12", "dxf2004", "dxf2007", "dxf2010", "dxf2013", "dxf2018"})
+        FileImport::registerExporter(word, [](const ZorvaDocument& doc, const std::filesystem::path& target,
+                                              const std::string& chosen) {
+            const auto version = parseVersion(chosen).value_or(DXFVersion::r2018);
+            AtomicWrite::writeFile(target, write(doc, version, LevelFilter::all()));
+        });
 }
 
 }  // namespace zorva::DXFWriter

@@ -9,6 +9,7 @@
 // (DxfWriterText.h), so no user text can break the group structure.
 
 #include "engine/IO/DxfWriterText.h"
+#include "engine/Math/EnumTable.h"
 
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,18 @@ struct Entity;
 struct RGBA;
 struct SolidGeom;
 struct Vec2;
+
+// The DXF releases written; the raw values are the words shown to users.
+enum class DXFVersion { r12, r2000, r2004, r2007, r2010, r2013, r2018 };
+
+template <>
+struct EnumTable<DXFVersion> {
+    static constexpr std::pair<DXFVersion, std::string_view> entries[] = {
+        {DXFVersion::r12, "R12"},     {DXFVersion::r2000, "R2000"}, {DXFVersion::r2004, "R2004"},
+        {DXFVersion::r2007, "R2007"}, {DXFVersion::r2010, "R2010"}, {DXFVersion::r2013, "R2013"},
+        {DXFVersion::r2018, "R2018"},
+    };
+};
 
 namespace DXFWriter {
 
@@ -72,9 +85,41 @@ using ContourHook = std::function<ContourLines(const SolidGeom& solid, double in
 ContourHook& contourHook();
 ContourLines topoContours(const SolidGeom& solid, const std::map<std::string, std::string>& props);
 
+// ---- releases ----
+
+// Every release, oldest first.
+const std::vector<DXFVersion>& allVersions();
+// The $ACADVER stamp: "AC1009", "AC1015", "AC1018", "AC1021", "AC1024",
+// "AC1027", "AC1032".
+std::string_view acadVer(DXFVersion version);
+// R2007 and later files are UTF-8.
+bool isUTF8(DXFVersion version);
+// A version word: upper-cased, every "DXF" removed, blanks and tabs trimmed;
+// then the raw value, "R" + the word, or the stamp ("dxf r2010", "2010",
+// "AC1024" are R2010; "12" is R12). Nothing for other words (R14, 2002, "").
+std::optional<DXFVersion> parseVersion(std::string_view word);
+
+// The file of a release: R12 by its own writer, the others as the R2000 text
+// with their stamp and, for UTF-8 releases, escapes turned back into text.
+std::string write(const ZorvaDocument& doc, DXFVersion version, const LevelFilter& levels = LevelFilter::current());
+// Every well-formed "\U+XXXX" escape (and surrogate pair of them) as its
+// character, except the control characters below U+0020 and surrogates
+// without their partner, which stay escaped: a raw line break would split a
+// group.
+std::string decodeUnicodeEscapes(std::string_view text);
+
 // Fills the "dxf" row of the document writer (all levels unless the caller
 // names one).
 void registerExport();
 
 }  // namespace DXFWriter
+
+namespace DXFR12Writer {
+
+// The R12 (AC1009) file: no handles, no objects; every kind reduced to POINT,
+// LINE, CIRCLE, ARC, POLYLINE, TEXT, ATTDEF, INSERT with ATTRIB and SOLID.
+// No level set writes the elements of every level.
+std::string write(const ZorvaDocument& doc, const std::optional<std::set<std::int64_t>>& levels = std::nullopt);
+
+}  // namespace DXFR12Writer
 }  // namespace zorva

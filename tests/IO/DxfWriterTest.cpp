@@ -6,7 +6,9 @@
 #include "engine/IO/DxfWriterState.h"
 #include "engine/Math/Format.h"
 #include "engine/Math/Json.h"
+#include "engine/Model/BIMElement.h"
 #include "engine/Model/Blocks.h"
+#include "engine/Model/WallRecords.h"
 #include "engine/Model/Layers.h"
 #include "engine/Model/Layouts.h"
 #include "engine/Model/Solid.h"
@@ -507,6 +509,123 @@ TEST_F(DxfWriterEzdxf, SamplePlanPassesTheAudit) {
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "3DFACE"), 12);
     EXPECT_EQ(kinds.back(), "POINT");
     EXPECT_EQ(result.at("entities").as_array()[1].as_array()[1].as_string(), "A_bad");
+}
+
+TEST(DxfWriterVersions, WordsStampsAndEscapes) {
+    const std::pair<const char*, std::optional<DXFVersion>> words[] = {
+        {"dxf r2010", DXFVersion::r2010}, {"DXF2010", DXFVersion::r2010}, {"2010", DXFVersion::r2010},
+        {"ac1024", DXFVersion::r2010},    {"  dxf 12 ", DXFVersion::r12},  {"AC1032", DXFVersion::r2018},
+        {"R2004", DXFVersion::r2004},     {"R14", std::nullopt},           {"AC1014", std::nullopt},
+        {"2002", std::nullopt},           {"", std::nullopt}};
+    for (const auto& [word, version] : words) EXPECT_EQ(DXFWriter::parseVersion(word), version) << word;
+
+    const std::pair<const char*, const char*> escapes[] = {
+        {"a\\U+00E9b", "a\xC3\xA9" "b"},
+        {"\\U+D83D\\U+DE00", "\xF0\x9F\x98\x80"},
+        {"\\U+D800x", "\\U+D800x"},    // a high surrogate alone stays
+        {"\\U+DC00", "\\U+DC00"},      // so does a low one
+        {"\\U+00E", "\\U+00E"},        // too few digits before the end
+        {"\\U+000A\\U+000D\\U+0000", "\\U+000A\\U+000D\\U+0000"},  // control characters stay escaped
+        {"\\U+\\U+00e9", "\\U+\xC3\xA9"}};
+    for (const auto& [in, out] : escapes) EXPECT_EQ(DXFWriter::decodeUnicodeEscapes(in), out) << in;
+}
+
+TEST(DxfWriterVersions, LaterReleasesChangeOnlyTheStampAndTheText) {
+    ZorvaDocument doc = dxfwDocWith({dxfwEntity(LineGeom{{0, 0}, {1, 1}}, "M\xC3\xBCller")});
+    const std::string r2000 = DXFWriter::write(doc, DXFVersion::r2000);
+    EXPECT_EQ(r2000, DXFWriter::write(doc));
+    std::string r2004 = DXFWriter::write(doc, DXFVersion::r2004);
+    const auto at = r2004.find("AC1018");
+    ASSERT_NE(at, std::string::npos);
+    r2004.replace(at, 6, "AC1015");
+    EXPECT_EQ(r2004, r2000);
+    const std::string r2010 = DXFWriter::write(doc, DXFVersion::r2010);
+    EXPECT_NE(r2010.find("$ACADVER\n  1\nAC1024\n"), std::string::npos);
+    EXPECT_NE(r2010.find("M\xC3\xBCller"), std::string::npos);
+    EXPECT_EQ(r2010.find("\\U+"), std::string::npos);
+}
+
+TEST(DxfWriterR12, FrameTablesAndRecords) {
+    const auto empty = dxfwGroups(DXFR12Writer::write(ZorvaDocument()));
+    EXPECT_EQ(dxfwHeaderValues(empty, "$ACADVER"), std::vector<std::string>{"AC1009"});
+    EXPECT_EQ(dxfwHeaderValues(empty, "$HANDLING"), std::vector<std::string>{"     0"});
+    EXPECT_EQ(dxfwHeaderValues(empty, "$EXTMAX"), (std::vector<std::string>{"1000.0", "1000.0", "0.0"}));
+    for (const auto& [code, value] : empty) EXPECT_NE(code, 5);
+
+    TextGeom two;
+    two.content = "a\nb";
+    two.height = 2.5;
+    two.valign = VAlign::middle;
+    TextGeom tag;
+    tag.height = 1;
+    Entity attdef = dxfwEntity(tag);
+    attdef.props = {{"attdef", "x\n  0\nLINE"}};
+    Entity zero = dxfwEntity(CircleGeom{{0, 0}, 1});
+    zero.color = ColorRef::aci(0);
+    zero.props = {{"z", "300"}};
+    Entity big = dxfwEntity(Vec2{0, 0});
+    big.color = ColorRef::aci(300);
+    ZorvaDocument doc = dxfwDocWith({dxfwEntity(two), attdef, zero, big});
+    const std::string text = DXFR12Writer::write(doc);
+    const auto groups = dxfwGroups(text);
+    const auto texts = dxfwRecords(groups, "TEXT");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(dxfwValues(texts[0], 20), std::vector<std::string>{"2.08375"});
+    EXPECT_EQ(dxfwValues(texts[1], 20), std::vector<std::string>{"-2.08375"});
+    EXPECT_EQ(dxfwValues(texts[0], 73), std::vector<std::string>{"     2"});
+    // The tag cannot start a record of its own.
+    EXPECT_TRUE(dxfwRecords(groups, "LINE").empty());
+    const auto attdefs = dxfwRecords(groups, "ATTDEF");
+    ASSERT_EQ(attdefs.size(), 1u);
+    EXPECT_EQ(dxfwValues(attdefs[0], 1), std::vector<std::string>{"x   0 LINE"});
+    const auto circle = dxfwRecords(groups, "CIRCLE").at(0);
+    EXPECT_EQ(dxfwValues(circle, 62), std::vector<std::string>{"     1"});
+    EXPECT_EQ(dxfwValues(circle, 30), std::vector<std::string>{"300.0"});
+    EXPECT_EQ(dxfwValues(dxfwRecords(groups, "POINT").at(0), 62), std::vector<std::string>{"   255"});
+}
+
+TEST(DxfWriterR12, LevelsSelectElementsOnly) {
+    ZorvaDocument doc = dxfwDocWith({dxfwEntity(LineGeom{{0, 0}, {1, 1}})});
+    for (std::int64_t level : {2, 3}) {
+        BIMElement wall;
+        wall.id = doc.nextID++;
+        wall.level = level;
+        wall.layer = "0";
+        WallGeom g;
+        g.start = {0, static_cast<double>(level) * 1000};
+        g.end = {4000, static_cast<double>(level) * 1000};
+        g.thickness = 200;
+        g.height = 2500;
+        wall.geometry = BIMGeometry(g);
+        doc.elements.push_back(wall);
+    }
+    auto count = [](const std::string& text) {
+        const auto groups = dxfwGroups(text);
+        return dxfwRecords(groups, "POLYLINE").size() + dxfwRecords(groups, "LINE").size() +
+               dxfwRecords(groups, "SOLID").size();
+    };
+    const auto all = count(DXFR12Writer::write(doc));
+    const auto two = count(DXFR12Writer::write(doc, std::set<std::int64_t>{2}));
+    EXPECT_GT(two, 1u);        // the line and the wall of level 2
+    EXPECT_GT(all, two);       // and the wall of level 3
+    EXPECT_EQ(count(DXFR12Writer::write(doc, std::set<std::int64_t>{})), 1u);
+    doc.currentLevel = 2;
+    EXPECT_EQ(count(DXFWriter::write(doc, DXFVersion::r12)), two);
+    EXPECT_EQ(count(DXFWriter::write(doc, DXFVersion::r12, DXFWriter::LevelFilter::all())), all);
+}
+
+TEST_F(DxfWriterEzdxf, EveryReleasePassesTheAuditAndReadsBack) {
+    const ZorvaDocument doc = dxfwSamplePlan();
+    std::vector<std::filesystem::path> files;
+    for (DXFVersion version : DXFWriter::allVersions()) {
+        const std::string text = DXFWriter::write(doc, version);
+        files.push_back(dir_ / (std::string(enumName(version)) + ".dxf"));
+        testing::writeFile(files.back(), testing::bytes(text));
+        const ZorvaDocument back = DXFReader::read(text);
+        EXPECT_GE(back.entities.size(), 14u) << enumName(version);
+    }
+    std::string report;
+    EXPECT_TRUE(audit(files, report)) << report;
 }
 
 }  // namespace
