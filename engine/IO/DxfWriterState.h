@@ -7,6 +7,7 @@
 #include "engine/IO/DxfWriter.h"
 #include "engine/Model/Document.h"
 #include "engine/Model/Entity.h"
+#include "engine/Render/HatchPatterns.h"
 
 #include <cstdint>
 #include <map>
@@ -109,6 +110,12 @@ private:
     void header();
     void collectNames(const std::vector<std::string>& sortedBlocks, std::set<std::string>& used);
 };
+
+// The built-in hatch patterns by upper-case name (lengths in millimetres).
+const std::map<std::string, std::vector<HatchPatterns::Family>>& patterns();
+// The line families of a pattern for a document: its "HPPAT:<NAME>" variable,
+// the built-in table, the engine's pattern table, else ANSI31. Never empty.
+std::vector<HatchPatterns::Family> patternDefinition(std::string_view name, const ZorvaDocument& doc);
 
 // The extended-data groups of a property map with this writer's encoding.
 std::vector<DXFXData::Group> xdataGroups(const std::map<std::string, std::string>& props);

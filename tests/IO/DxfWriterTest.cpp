@@ -426,6 +426,13 @@ ZorvaDocument dxfwSamplePlan() {
     image.rotation = 0.3;
     SolidGeom box;
     box.size = {1000, 500, 300};
+    HatchGeom hatch;
+    hatch.loops = {{{{0, 0}, 0.5}, {{100, 0}}, {{100, 100}}}, {{{10, 10}}, {{20, 10}}, {{20, 20}}}};
+    hatch.pattern = "ANSI32";
+    hatch.scale = 2;
+    hatch.angle = 0.2;
+    HatchGeom fill;
+    fill.loops = {{{{0, 0}}, {{5, 0}}, {{5, 5}}}};
     Entity wall = dxfwEntity(poly, "A-WALL");
     wall.color = ColorRef::rgb(200, 10, 10);
     wall.lineweight = 0.5;
@@ -435,7 +442,8 @@ ZorvaDocument dxfwSamplePlan() {
                                      dxfwEntity(ArcGeom{{2000, 1500}, 500, 0, 2}), dxfwEntity(CircleGeom{{1, 2}, 3}),
                                      dxfwEntity(EllipseGeom{{0, 0}, {10, 0}, 2, 0, 1}), dxfwEntity(spline),
                                      dxfwEntity(label), dxfwEntity(note), dxfwEntity(ins), dxfwEntity(leader),
-                                     dxfwEntity(table), dxfwEntity(image), dxfwEntity(box), dxfwEntity(Vec2{5, 5})});
+                                     dxfwEntity(table), dxfwEntity(image), dxfwEntity(box), dxfwEntity(hatch),
+                                     dxfwEntity(fill), dxfwEntity(Vec2{5, 5})});
     for (const char* name : {"A-WALL", "A;bad"}) {
         Layer layer;
         layer.name = name;
@@ -507,6 +515,7 @@ TEST_F(DxfWriterEzdxf, SamplePlanPassesTheAudit) {
     ASSERT_GE(kinds.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(kinds.begin(), kinds.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "3DFACE"), 12);
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "HATCH"), 2);
     EXPECT_EQ(kinds.back(), "POINT");
     EXPECT_EQ(result.at("entities").as_array()[1].as_array()[1].as_string(), "A_bad");
 }
@@ -626,6 +635,49 @@ TEST_F(DxfWriterEzdxf, EveryReleasePassesTheAuditAndReadsBack) {
     }
     std::string report;
     EXPECT_TRUE(audit(files, report)) << report;
+}
+
+TEST(DxfWriterHatches, BoundaryPathsAndPatternLines) {
+    auto hatchOf = [](std::vector<std::vector<PolyVertex>> loops, std::string pattern, double scale,
+                      std::map<std::string, std::string> variables = {}) {
+        HatchGeom h;
+        h.loops = std::move(loops);
+        h.pattern = std::move(pattern);
+        h.scale = scale;
+        ZorvaDocument doc = dxfwDocWith({dxfwEntity(h)});
+        for (auto& [k, v] : variables) doc.variables.mut()[k] = v;
+        const auto records = dxfwRecords(dxfwGroups(DXFWriter::write(doc)), "HATCH");
+        return records.empty() ? DxfGroups{} : records[0];
+    };
+    const std::vector<PolyVertex> square = {{{0, 0}}, {{10, 0}}, {{10, 10}}, {{0, 10}}, {{0, 0}}};
+    for (const char* name : {"solid", ""}) {
+        const auto h = hatchOf({square}, name, 1);
+        EXPECT_EQ(dxfwValues(h, 2), std::vector<std::string>{"SOLID"});
+        EXPECT_EQ(dxfwValues(h, 70), std::vector<std::string>{"1"});
+        EXPECT_TRUE(dxfwValues(h, 78).empty());
+        EXPECT_EQ(dxfwValues(h, 93), std::vector<std::string>{"4"});
+        EXPECT_TRUE(dxfwValues(h, 42).empty());
+    }
+    std::vector<PolyVertex> arc = {{{0, 0}, 1}, {{10, 0}}, {{10, 10}}};
+    const auto bulged = hatchOf({arc, {{{1, 1}}, {{2, 2}}}, {{{5, 5}}}}, "ansi37", 2);
+    EXPECT_EQ(dxfwValues(bulged, 91), std::vector<std::string>{"2"});  // the one-vertex loop is dropped
+    EXPECT_EQ(dxfwValues(bulged, 92), (std::vector<std::string>{"3", "2"}));
+    EXPECT_EQ(dxfwValues(bulged, 42).size(), 3u);
+    EXPECT_EQ(dxfwValues(bulged, 2), std::vector<std::string>{"ANSI37"});
+    EXPECT_EQ(dxfwValues(bulged, 53), (std::vector<std::string>{"45.0", "135.0"}));
+    const auto dx = dxfwValues(bulged, 45), dy = dxfwValues(bulged, 46);
+    ASSERT_EQ(dx.size(), 2u);
+    EXPECT_NEAR(std::hypot(std::stod(dx[0]), std::stod(dy[0])), 6.35, 1e-9);
+    EXPECT_NEAR(std::stod(dx[0]), -6.35 * std::sin(std::numbers::pi / 4), 1e-9);
+
+    EXPECT_EQ(dxfwValues(hatchOf({square}, "LINE", 0), 41), std::vector<std::string>{"1.0"});
+    const auto custom = hatchOf({square}, "mypat", 1, {{"HPPAT:MYPAT", "*MYPAT, mine\n30, 0,0, 0,5, 2,-1\n"}});
+    EXPECT_EQ(dxfwValues(custom, 53), std::vector<std::string>{"30.0"});
+    EXPECT_EQ(dxfwValues(custom, 49), (std::vector<std::string>{"2.0", "-1.0"}));
+    const auto nameOnly = hatchOf({square}, "nosuchpat", 1, {{"HPPAT:NOSUCHPAT", "*NOSUCHPAT, only a name"}});
+    EXPECT_EQ(dxfwValues(nameOnly, 2), std::vector<std::string>{"NOSUCHPAT"});
+    EXPECT_EQ(dxfwValues(nameOnly, 53), std::vector<std::string>{"45.0"});
+    EXPECT_TRUE(hatchOf({{{{0, 0}}}}, "SOLID", 1).empty());
 }
 
 }  // namespace
