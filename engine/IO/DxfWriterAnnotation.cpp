@@ -1,12 +1,18 @@
 // DXF records of texts (TEXT, MTEXT with columns and background masks,
-// ATTDEF), and the records of dimensions, hatches and building elements.
+// ATTDEF), dimensions with the drawing of their anonymous blocks, and hatches
+// with their pattern lines.
 
 #include "engine/IO/DxfWriterState.h"
 
 #include "engine/Drafting/TextCodes.h"
 #include "engine/Drafting/TextColumns.h"
 #include "engine/IO/DxfText.h"
+#include "engine/Model/BIMElement.h"
+#include "engine/Model/Layers.h"
+#include "engine/Render/DimensionMeasure.h"
+#include "engine/Render/DimensionPrimitives.h"
 #include "engine/Render/HatchPatterns.h"
+#include "engine/Render/PlanRepresentation.h"
 #include "engine/Render/TextMaskExchange.h"
 
 #include "engine/Math/TextValues.h"
@@ -130,14 +136,262 @@ void Writer::attdef(const TextGeom& t, const std::string& tag, const Style& styl
     if (t.valign != VAlign::baseline) gInt(74, dxfwVCode(t.valign));
 }
 
-// Dimensions and building elements have no records in this writer
-// yet: the anonymous dimension blocks are written empty and the cursor kept
-// in step, so each later dimension record still finds its own block.
-void Writer::dimension(const DimensionGeom&, const Style&, std::string_view) {
-    if (dimCursor < dimBlocks.size()) ++dimCursor;
+// ---- dimensions ------------------------------------------------------------------
+
+namespace {
+
+struct DxfwDimPoints {
+    Vec2 p0, p1, p2, p3;
+};
+
+DxfwDimPoints dxfwDimPoints(const DimensionGeom& d) {
+    const auto& p = d.points;
+    if (p.empty()) return {};
+    const Vec2 last = p.back();
+    return {p[0], p.size() >= 2 ? p[1] : p[0], p.size() >= 3 ? p[2] : last, p.size() >= 4 ? p[3] : last};
 }
 
-void Writer::dimensionPrimitives(const DimensionGeom&, const std::string&, std::string_view) {}
+}  // namespace
+
+std::pair<double, Vec2> linearFrame(const DimensionGeom& d) {
+    const DxfwDimPoints n = dxfwDimPoints(d);
+    const Vec2 A = n.p0, B = n.p1, L = n.p2;
+    auto between = [](double v, double a, double b) { return v >= std::min(a, b) && v <= std::max(a, b); };
+    double angle;
+    if (d.rotation)
+        angle = *d.rotation;
+    else if (between(L.x, A.x, B.x))
+        angle = 0;
+    else if (between(L.y, A.y, B.y))
+        angle = std::numbers::pi / 2;
+    else
+        angle = std::abs(B.y - A.y) <= std::abs(B.x - A.x) ? 0 : std::numbers::pi / 2;
+    const Vec2 u{std::cos(angle), std::sin(angle)};
+    const double h = u.x * (B.x - L.x) + u.y * (B.y - L.y);
+    return {angle, L + u * h};
+}
+
+const DimensionPrimitives& Writer::dimensionDrawing(std::size_t index) {
+    if (dimDrawings.size() < dimBlocks.size()) dimDrawings.resize(dimBlocks.size());
+    auto& slot = dimDrawings[index];
+    if (!slot) {
+        const DimensionGeom& d = dimBlocks[index].dim;
+        slot = DimensionRenderer::primitives(d, doc.dimStyle(d.style));
+    }
+    return *slot;
+}
+
+void Writer::dimension(const DimensionGeom& d, const Style& style, std::string_view owner) {
+    if (dimCursor >= dimBlocks.size()) return;
+    const std::size_t index = dimCursor++;
+    const std::string name = dimBlocks[index].name;
+    if (d.points.empty()) return;
+    // The block was collected from this very dimension; its drawing is shared.
+    DimensionPrimitives own;
+    if (!(dimBlocks[index].dim == d)) own = DimensionRenderer::primitives(d, doc.dimStyle(d.style));
+    const DimensionPrimitives& drawing = dimBlocks[index].dim == d ? dimensionDrawing(index) : own;
+    const DxfwDimPoints n = dxfwDimPoints(d);
+    Vec2 T;
+    if (drawing.text)
+        T = drawing.text->position;
+    else if (d.kind == DimKind::radius || d.kind == DimKind::diameter)
+        T = n.p2;
+    else {
+        for (Vec2 p : d.points) T = T + p;
+        T = T * (1.0 / static_cast<double>(d.points.size()));
+    }
+    Vec2 D;
+    int type = 32;
+    const char* subclass = "AcDbAlignedDimension";
+    switch (d.kind) {
+    case DimKind::linear: D = linearFrame(d).second; break;
+    case DimKind::aligned: {
+        const Vec2 dv = n.p1 - n.p0;
+        const double len = std::hypot(dv.x, dv.y);
+        if (len < 1e-9 || !std::isfinite(len)) {
+            D = n.p2;
+        } else {
+            const Vec2 nv{-dv.y / len, dv.x / len};
+            const Vec2 w = n.p2 - n.p1;
+            D = n.p1 + nv * (w.x * nv.x + w.y * nv.y);
+        }
+        type = 33;
+        break;
+    }
+    case DimKind::angular: D = n.p3, type = 37, subclass = "AcDb3PointAngularDimension"; break;
+    case DimKind::radius: D = n.p0, type = 36, subclass = "AcDbRadialDimension"; break;
+    case DimKind::diameter: D = n.p0 * 2 - n.p1, type = 35, subclass = "AcDbDiametricDimension"; break;
+    case DimKind::ordinate:
+        D = n.p2;
+        type = d.rotation && *d.rotation == 0 ? 102 : 38;
+        subclass = "AcDbOrdinateDimension";
+        break;
+    case DimKind::arcLength:
+        head("INSERT", style, owner, "AcDbBlockReference");
+        g(2, name);
+        gNum(10, 0), gNum(20, 0), gNum(30, 0);
+        return;
+    }
+    head("DIMENSION", style, owner, "AcDbDimension");
+    g(2, name);
+    gNum(10, D.x), gNum(20, D.y), gNum(30, 0);
+    gNum(11, T.x), gNum(21, T.y), gNum(31, 0);
+    gInt(70, type);
+    if (d.textOverride) g(1, enc(*d.textOverride));
+    g(3, enc(safeName(d.style)));
+    if (const double m = DimensionRenderer::measurement(d); m != 0 && std::isfinite(m)) gNum(42, m);
+    switch (d.kind) {
+    case DimKind::linear:
+        g(100, "AcDbAlignedDimension");
+        gNum(13, n.p0.x), gNum(23, n.p0.y), gNum(33, 0);
+        gNum(14, n.p1.x), gNum(24, n.p1.y), gNum(34, 0);
+        gNum(50, linearFrame(d).first * 180 / std::numbers::pi);
+        g(100, "AcDbRotatedDimension");
+        break;
+    case DimKind::aligned:
+    case DimKind::ordinate:
+        g(100, subclass);
+        gNum(13, n.p0.x), gNum(23, n.p0.y), gNum(33, 0);
+        gNum(14, n.p1.x), gNum(24, n.p1.y), gNum(34, 0);
+        break;
+    case DimKind::angular:
+        g(100, subclass);
+        gNum(13, n.p1.x), gNum(23, n.p1.y), gNum(33, 0);
+        gNum(14, n.p2.x), gNum(24, n.p2.y), gNum(34, 0);
+        gNum(15, n.p0.x), gNum(25, n.p0.y), gNum(35, 0);
+        break;
+    case DimKind::radius:
+    case DimKind::diameter:
+        g(100, subclass);
+        gNum(15, n.p1.x), gNum(25, n.p1.y), gNum(35, 0);
+        gNum(40, 0);
+        break;
+    case DimKind::arcLength: break;
+    }
+}
+
+void Writer::dimensionPrimitives(const DimensionGeom& d, const std::string&, std::string_view owner) {
+    // The block being written is the one at the cursor of the collection
+    // order; find it by identity to share the drawing with the record.
+    const DimensionPrimitives* drawing = nullptr;
+    DimensionPrimitives own;
+    for (std::size_t i = 0; i < dimBlocks.size(); ++i)
+        if (&dimBlocks[i].dim == &d) drawing = &dimensionDrawing(i);
+    if (!drawing) {
+        own = DimensionRenderer::primitives(d, doc.dimStyle(d.style));
+        drawing = &own;
+    }
+    const Style byBlock{"0", ColorRef::byBlock(), std::string("ByBlock"), std::nullopt};
+    for (const auto& run : drawing->lines)
+        for (std::size_t i = 0; i + 1 < run.size(); ++i)
+            if (std::abs(run[i].x - run[i + 1].x) > 1e-7 || std::abs(run[i].y - run[i + 1].y) > 1e-7)
+                geometry(Geometry(LineGeom{run[i], run[i + 1]}), byBlock, owner);
+    auto blockHead = [&](std::string_view type, std::string_view subclass) {
+        g(0, type);
+        g(5, newHandle());
+        g(330, owner);
+        g(100, "AcDbEntity");
+        if (paperSpace) gInt(67, 1);
+        g(8, "0");
+        g(6, "ByBlock");
+        gInt(62, 0);
+        if (entityTransparency) gInt(440, *entityTransparency);
+        g(100, subclass);
+        if (armedXData) {
+            pendingXData = std::move(*armedXData);
+            armedXData.reset();
+        }
+    };
+    for (const auto& arrow : drawing->arrows) {
+        if (arrow.size() <= 2) continue;
+        blockHead("SOLID", "AcDbTrace");
+        const Vec2 third = arrow[2], fourth = arrow.size() > 3 ? arrow[3] : arrow[2];
+        gNum(10, arrow[0].x), gNum(20, arrow[0].y), gNum(30, 0);
+        gNum(11, arrow[1].x), gNum(21, arrow[1].y), gNum(31, 0);
+        gNum(12, fourth.x), gNum(22, fourth.y), gNum(32, 0);
+        gNum(13, third.x), gNum(23, third.y), gNum(33, 0);
+    }
+    for (const auto& arrow : drawing->arrows)
+        if (arrow.size() == 2) geometry(Geometry(LineGeom{arrow[0], arrow[1]}), byBlock, owner);
+    if (!drawing->text) return;
+    const TextGeom& t = *drawing->text;
+    std::string content = t.content;
+    if (d.textOverride && !d.textOverride->empty()) {
+        const std::string measured = DimensionRenderer::formatted(d, doc.dimStyle(d.style));
+        content.clear();
+        const std::string& o = *d.textOverride;
+        for (std::size_t i = 0; i < o.size();) {
+            if (o.compare(i, 2, "<>") == 0) {
+                content += measured;
+                i += 2;
+            } else {
+                content += o[i++];
+            }
+        }
+    }
+    if (content.empty()) return;
+    blockHead("MTEXT", "AcDbMText");
+    gNum(10, t.position.x), gNum(20, t.position.y), gNum(30, 0);
+    gNum(40, t.height);
+    const int h = t.halign == HAlign::left ? 1 : t.halign == HAlign::center ? 2 : 3;
+    const int v = t.valign == VAlign::top ? 0 : t.valign == VAlign::middle ? 3 : 6;
+    gInt(71, h + v);
+    gInt(72, 1);
+    g(1, enc(mtextEscape(content)));
+    gNum(11, std::cos(t.rotation)), gNum(21, std::sin(t.rotation)), gNum(31, 0);
+}
+
+// ---- building elements -----------------------------------------------------------
+
+// The element's plan symbols on its layer; properties equal to the layer's
+// (within a byte of colour, 1e-6 mm of weight) are left to the layer.
+void Writer::element(const BIMElement& e) {
+    const auto layer = doc.layer(e.layer);
+    const RGBA layerColor = layer ? layer->color : RGBA(1, 1, 1, 1);
+    const double layerWeight = layer ? layer->lineweight : 0.25;
+    auto byte = [](double x) { return static_cast<std::uint8_t>(std::round(std::clamp(std::isnan(x) ? 0.0 : x, 0.0, 1.0) * 255)); };
+    elevation = 0;
+    for (const DrawItem& item : PlanRepresentation::items(e, doc)) {
+        Style style{e.layer, ColorRef::byLayer(), std::nullopt, std::nullopt};
+        auto colour = [&](const RGBA& c) {
+            constexpr double tolerance = 1.0 / 255;
+            if (!(std::abs(c.r - layerColor.r) <= tolerance) || !(std::abs(c.g - layerColor.g) <= tolerance) ||
+                !(std::abs(c.b - layerColor.b) <= tolerance))
+                style.color = ColorRef::rgb(byte(c.r), byte(c.g), byte(c.b));
+        };
+        if (const auto* stroke = std::get_if<DrawItem::Stroke>(&item.value)) {
+            if (stroke->points.size() < 2) continue;
+            colour(stroke->style.color);
+            if (std::abs(stroke->style.lineweight - layerWeight) > 1e-6) style.lineweight = stroke->style.lineweight;
+            if (!stroke->style.dash.empty()) {
+                style.linetype = "Dashed";
+                for (const Linetype& lt : doc.linetypes)
+                    if (lt.pattern == stroke->style.dash) {
+                        style.linetype = lt.name;
+                        break;
+                    }
+            }
+            std::vector<PolyVertex> vertices;
+            vertices.reserve(stroke->points.size());
+            for (Vec2 p : stroke->points) vertices.push_back({p, 0});
+            lwpolyline(vertices, stroke->closed, 0, style, "1F");
+        } else if (const auto* fill = std::get_if<DrawItem::Fill>(&item.value)) {
+            colour(fill->color);
+            HatchGeom h;
+            for (const auto& loop : fill->loops) {
+                std::vector<PolyVertex> vertices;
+                for (Vec2 p : loop) vertices.push_back({p, 0});
+                h.loops.push_back(std::move(vertices));
+            }
+            hatch(h, style, "1F");
+        } else if (const auto* label = std::get_if<DrawItem::Text>(&item.value)) {
+            colour(label->color);
+            text(label->text, style, "1F");
+        }
+    }
+}
+
+// ---- hatches --------------------------------------------------------------------
 
 const std::map<std::string, std::vector<HatchPatterns::Family>>& patterns() {
     using F = HatchPatterns::Family;
@@ -240,6 +494,5 @@ void Writer::hatch(const HatchGeom& h, const Style& style, std::string_view owne
     gInt(98, 0);
 }
 
-void Writer::element(const BIMElement&) {}
 
 }  // namespace zorva::DXFWriter

@@ -6,6 +6,7 @@
 #include "engine/IO/DxfExtras.h"
 #include "engine/IO/DxfWriter.h"
 #include "engine/Model/Document.h"
+#include "engine/Geometry/GeometryServices.h"
 #include "engine/Model/Entity.h"
 #include "engine/Render/HatchPatterns.h"
 
@@ -88,6 +89,8 @@ public:
     void dimensionPrimitives(const DimensionGeom& d, const std::string& layer, std::string_view owner);
     void hatch(const HatchGeom& h, const Style& style, std::string_view owner);
     void element(const BIMElement& e);
+    // The renderer's drawing of dimension block `index`, made once per write.
+    const DimensionPrimitives& dimensionDrawing(std::size_t index);
 
     // ---- state, in the order of one write ----
     ZorvaDocument doc;
@@ -105,11 +108,16 @@ public:
     std::vector<std::string> layoutRecords;
     std::size_t paperDimStart = 0;
     bool paperSpace = false;
+    std::vector<std::optional<DimensionPrimitives>> dimDrawings;  // by dimBlocks index
 
 private:
     void header();
     void collectNames(const std::vector<std::string>& sortedBlocks, std::set<std::string>& used);
 };
+
+// A linear dimension's line: its direction (radians) and the definition
+// point on it (the foot of the second measured point).
+std::pair<double, Vec2> linearFrame(const DimensionGeom& d);
 
 // The built-in hatch patterns by upper-case name (lengths in millimetres).
 const std::map<std::string, std::vector<HatchPatterns::Family>>& patterns();

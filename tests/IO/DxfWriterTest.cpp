@@ -5,6 +5,7 @@
 #include "engine/IO/DxfWriter.h"
 #include "engine/IO/DxfWriterState.h"
 #include "engine/Math/Format.h"
+#include "engine/Render/DimensionMeasure.h"
 #include "engine/Math/Json.h"
 #include "engine/Model/BIMElement.h"
 #include "engine/Model/Blocks.h"
@@ -384,6 +385,15 @@ TEST(DxfWriterRoundTrip, KindsComeBackThroughTheReader) {
     EXPECT_EQ(back.blocks->at("Door").basePoint, (Vec2{1, 2}));
 }
 
+DimensionGeom dxfwDim(DimKind kind, std::vector<Vec2> points, std::optional<double> rotation = std::nullopt) {
+    DimensionGeom d;
+    d.kind = kind;
+    d.points = std::move(points);
+    d.rotation = rotation;
+    d.style = "Standard";
+    return d;
+}
+
 // A plan with every kind the writer has records for, on several layers,
 // with a block, attributes, a layout and hostile names.
 ZorvaDocument dxfwSamplePlan() {
@@ -433,6 +443,10 @@ ZorvaDocument dxfwSamplePlan() {
     hatch.angle = 0.2;
     HatchGeom fill;
     fill.loops = {{{{0, 0}}, {{5, 0}}, {{5, 5}}}};
+    std::vector<Entity> dims;
+    for (DimKind kind : {DimKind::linear, DimKind::aligned, DimKind::angular, DimKind::radius, DimKind::diameter,
+                         DimKind::ordinate, DimKind::arcLength})
+        dims.push_back(dxfwEntity(dxfwDim(kind, {{0, 0}, {1000, 0}, {500, 300}, {400, 400}})));
     Entity wall = dxfwEntity(poly, "A-WALL");
     wall.color = ColorRef::rgb(200, 10, 10);
     wall.lineweight = 0.5;
@@ -444,6 +458,21 @@ ZorvaDocument dxfwSamplePlan() {
                                      dxfwEntity(label), dxfwEntity(note), dxfwEntity(ins), dxfwEntity(leader),
                                      dxfwEntity(table), dxfwEntity(image), dxfwEntity(box), dxfwEntity(hatch),
                                      dxfwEntity(fill), dxfwEntity(Vec2{5, 5})});
+    for (Entity& d : dims) {
+        d.id = doc.nextID++;
+        doc.entities.push_back(d);
+    }
+    BIMElement wall3d;
+    wall3d.id = doc.nextID++;
+    wall3d.level = doc.currentLevel;
+    wall3d.layer = "A-WALL";
+    WallGeom wg;
+    wg.start = {0, 5000};
+    wg.end = {4000, 6000};
+    wg.thickness = 200;
+    wg.height = 2500;
+    wall3d.geometry = BIMGeometry(wg);
+    doc.elements.push_back(wall3d);
     for (const char* name : {"A-WALL", "A;bad"}) {
         Layer layer;
         layer.name = name;
@@ -515,8 +544,8 @@ TEST_F(DxfWriterEzdxf, SamplePlanPassesTheAudit) {
     ASSERT_GE(kinds.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(kinds.begin(), kinds.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "3DFACE"), 12);
-    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "HATCH"), 2);
-    EXPECT_EQ(kinds.back(), "POINT");
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "HATCH"), 3);  // two hatches and the wall's fill
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "DIMENSION"), 6);
     EXPECT_EQ(result.at("entities").as_array()[1].as_array()[1].as_string(), "A_bad");
 }
 
@@ -678,6 +707,78 @@ TEST(DxfWriterHatches, BoundaryPathsAndPatternLines) {
     EXPECT_EQ(dxfwValues(nameOnly, 2), std::vector<std::string>{"NOSUCHPAT"});
     EXPECT_EQ(dxfwValues(nameOnly, 53), std::vector<std::string>{"45.0"});
     EXPECT_TRUE(hatchOf({{{{0, 0}}}}, "SOLID", 1).empty());
+}
+
+TEST(DxfWriterDimensions, RecordsAndTheirBlocks) {
+    DimensionGeom over = dxfwDim(DimKind::linear, {{0, 0}, {100, 0}, {50, 20}});
+    over.textOverride = "<> max";
+    ZorvaDocument doc = dxfwDocWith({
+        dxfwEntity(over),
+        dxfwEntity(dxfwDim(DimKind::linear, {{0, 0}, {0, 100}, {30, 150}})),
+        dxfwEntity(dxfwDim(DimKind::aligned, {{5, 5}, {5, 5}, {9, 9}})),
+        dxfwEntity(dxfwDim(DimKind::ordinate, {{10, 20}, {30, 40}}, 0.0)),
+        dxfwEntity(dxfwDim(DimKind::ordinate, {{10, 20}, {30, 40}})),
+        dxfwEntity(dxfwDim(DimKind::diameter, {{0, 0}, {10, 0}})),
+        dxfwEntity(dxfwDim(DimKind::arcLength, {{0, 0}, {10, 0}, {0, 10}})),
+    });
+    DXFWriter::Writer writer(doc);
+    const auto groups = dxfwGroups(writer.run(std::nullopt));
+    const auto dims = dxfwRecords(groups, "DIMENSION");
+    ASSERT_EQ(dims.size(), 6u);
+    EXPECT_EQ(dxfwValues(dims[0], 70), std::vector<std::string>{"32"});
+    EXPECT_EQ(dxfwValues(dims[0], 50), std::vector<std::string>{"0.0"});
+    EXPECT_EQ(dxfwValues(dims[0], 10), std::vector<std::string>{"100.0"});
+    EXPECT_EQ(dxfwValues(dims[0], 20), std::vector<std::string>{"20.0"});
+    EXPECT_EQ(dxfwValues(dims[0], 1), std::vector<std::string>{"<> max"});
+    EXPECT_EQ(dxfwValues(dims[0], 2), std::vector<std::string>{writer.dimBlocks[0].name});
+    EXPECT_EQ(dxfwValues(dims[1], 50), std::vector<std::string>{"90.0"});
+    EXPECT_EQ(dxfwValues(dims[2], 10), std::vector<std::string>{"9.0"});
+    EXPECT_EQ(dxfwValues(dims[3], 70), std::vector<std::string>{"102"});
+    EXPECT_EQ(dxfwValues(dims[4], 70), std::vector<std::string>{"38"});
+    EXPECT_EQ(dxfwValues(dims[5], 10), std::vector<std::string>{"-10.0"});
+    EXPECT_EQ(dxfwValues(dims[5], 15), std::vector<std::string>{"10.0"});
+    EXPECT_EQ(dxfwValues(dims[5], 40), std::vector<std::string>{"0.0"});
+    // The arc length is a plain insert of its block.
+    const auto inserts = dxfwRecords(groups, "INSERT");
+    ASSERT_EQ(inserts.size(), 1u);
+    EXPECT_EQ(dxfwValues(inserts[0], 2), std::vector<std::string>{writer.dimBlocks[6].name});
+    // The first block's text shows the measurement behind the override.
+    const std::string measured = DimensionRenderer::formatted(over, doc.dimStyle("Standard"));
+    std::vector<std::string> texts;
+    for (const auto& m : dxfwRecords(groups, "MTEXT")) texts.push_back(dxfwValues(m, 1).at(0));
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0], measured + " max");
+    EXPECT_FALSE(dxfwRecords(groups, "SOLID").empty());
+}
+
+TEST(DxfWriterElements, PlanSymbolsOfTheChosenLevels) {
+    ZorvaDocument doc = dxfwDocWith({dxfwEntity(LineGeom{{0, 0}, {1, 1}})});
+    for (std::int64_t level : {2, 3}) {
+        BIMElement wall;
+        wall.id = doc.nextID++;
+        wall.level = level;
+        wall.layer = "0";
+        WallGeom g;
+        g.start = {0, static_cast<double>(level) * 1000};
+        g.end = {4000, static_cast<double>(level) * 1000};
+        g.thickness = 200;
+        g.height = 2500;
+        wall.geometry = BIMGeometry(g);
+        doc.elements.push_back(wall);
+    }
+    auto count = [](const std::string& text) {
+        const auto groups = dxfwGroups(text);
+        return dxfwRecords(groups, "LWPOLYLINE").size() + dxfwRecords(groups, "HATCH").size();
+    };
+    doc.currentLevel = 2;
+    const auto current = count(DXFWriter::write(doc));
+    const auto all = count(DXFWriter::write(doc, DXFWriter::LevelFilter::all()));
+    EXPECT_GT(current, 0u);
+    EXPECT_GT(all, current);
+    EXPECT_EQ(count(DXFWriter::write(doc, DXFWriter::LevelFilter::only({3}))), all - current);
+    EXPECT_EQ(count(DXFWriter::write(doc, DXFWriter::LevelFilter::only({}))), 0u);
+    // Drafting entities are written whatever the filter.
+    EXPECT_EQ(dxfwRecords(dxfwGroups(DXFWriter::write(doc, DXFWriter::LevelFilter::only({}))), "LINE").size(), 1u);
 }
 
 }  // namespace
