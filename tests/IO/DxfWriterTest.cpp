@@ -92,6 +92,15 @@ ZorvaDocument dxfwDocWith(std::vector<Entity> entities) {
     return doc;
 }
 
+DimensionGeom dxfwDim(DimKind kind, std::vector<Vec2> points, std::optional<double> rotation = std::nullopt) {
+    DimensionGeom d;
+    d.kind = kind;
+    d.points = std::move(points);
+    d.rotation = rotation;
+    d.style = "Standard";
+    return d;
+}
+
 TEST(DxfWriterFormat, HelpersFollowTheirTables) {
     const std::pair<double, std::string> nums[] = {
         {3, "3.0"}, {2.5, "2.5"}, {-0.0, "0.0"}, {std::numeric_limits<double>::infinity(), "0.0"},
@@ -336,10 +345,20 @@ TEST(DxfWriterRoundTrip, KindsComeBackThroughTheReader) {
     red.color = ColorRef::aci(1);
     Entity rgb = dxfwEntity(CircleGeom{{5, 5}, 2.5});
     rgb.color = ColorRef::rgb(255, 128, 0);
+    TextGeom multi = text;
+    multi.content = "two\nlines";
+    multi.width = 40;
+    multi.halign = HAlign::center;
+    multi.valign = VAlign::top;
+    HatchGeom hatch;
+    hatch.loops = {{{{0, 0}, 0.5}, {{10, 0}, 0}, {{10, 10}, 0}}};
+    hatch.pattern = "ANSI31";
+    hatch.scale = 2;
+    hatch.angle = 0.5;
     const std::vector<Entity> written = {
         red, rgb, dxfwEntity(Vec2{3, 4}), dxfwEntity(ArcGeom{{10, 10}, 4, 0.25, 1.5}),
         dxfwEntity(EllipseGeom{{1, 1}, {4, 2}, 0.5, 0.5, 2.5}), dxfwEntity(poly), dxfwEntity(spline), dxfwEntity(text),
-        dxfwEntity(ins)};
+        dxfwEntity(ins), dxfwEntity(multi), dxfwEntity(hatch), dxfwEntity(dxfwDim(DimKind::aligned, {{0, 0}, {30, 40}, {22, 46}}))};  // the line point as DXF keeps it: square off the second point
     ZorvaDocument doc = dxfwDocWith(written);
     Layer walls;
     walls.name = "Walls";
@@ -383,15 +402,6 @@ TEST(DxfWriterRoundTrip, KindsComeBackThroughTheReader) {
     }
     ASSERT_TRUE(back.blocks->count("Door"));
     EXPECT_EQ(back.blocks->at("Door").basePoint, (Vec2{1, 2}));
-}
-
-DimensionGeom dxfwDim(DimKind kind, std::vector<Vec2> points, std::optional<double> rotation = std::nullopt) {
-    DimensionGeom d;
-    d.kind = kind;
-    d.points = std::move(points);
-    d.rotation = rotation;
-    d.style = "Standard";
-    return d;
 }
 
 // A plan with every kind the writer has records for, on several layers,
