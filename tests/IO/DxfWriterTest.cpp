@@ -1,7 +1,9 @@
 // The DXF writer: the frame and header, tables, blocks and layouts, entity
 // records, and files that ezdxf audits and our reader reads back.
 
+#include "engine/IO/DocumentIO.h"
 #include "engine/IO/DxfReader.h"
+#include "engine/IO/ExportDispatch.h"
 #include "engine/IO/DxfWriter.h"
 #include "engine/IO/DxfWriterState.h"
 #include "engine/Math/Format.h"
@@ -789,6 +791,28 @@ TEST(DxfWriterElements, PlanSymbolsOfTheChosenLevels) {
     EXPECT_EQ(count(DXFWriter::write(doc, DXFWriter::LevelFilter::only({}))), 0u);
     // Drafting entities are written whatever the filter.
     EXPECT_EQ(dxfwRecords(dxfwGroups(DXFWriter::write(doc, DXFWriter::LevelFilter::only({}))), "LINE").size(), 1u);
+}
+
+TEST_F(DxfWriterEzdxf, DocumentWriterAndReleaseRowsSaveFiles) {
+    DXFWriter::registerExport();
+    // The rows are process-wide: leave them as the bare table has them for
+    // the dispatch tests that run in the same program.
+    struct RowsReset {
+        ~RowsReset() {
+            DocumentIO::registerWriter("dxf", nullptr);
+            for (const char* word : {"dxf12", "r12", "dxf2004", "dxf2007", "dxf2010", "dxf2013", "dxf2018"})
+                FileImport::registerExporter(word, nullptr);
+        }
+    } reset;
+    const ZorvaDocument doc = dxfwDocWith({dxfwEntity(LineGeom{{0, 0}, {3, 4}})});
+    DocumentIO::write(doc, dir_ / "plan.dxf");
+    EXPECT_TRUE(FileImport::exportDocument(doc, dir_ / "old.dxf", "dxf12"));
+    EXPECT_TRUE(FileImport::exportDocument(doc, dir_ / "new.dxf", "dxf2018"));
+    EXPECT_NE(testing::text(testing::readFile(dir_ / "old.dxf")).find("AC1009"), std::string::npos);
+    EXPECT_NE(testing::text(testing::readFile(dir_ / "new.dxf")).find("AC1032"), std::string::npos);
+    EXPECT_EQ(DXFReader::read(testing::text(testing::readFile(dir_ / "plan.dxf"))).entities.size(), 1u);
+    std::string report;
+    EXPECT_TRUE(audit({dir_ / "plan.dxf", dir_ / "old.dxf", dir_ / "new.dxf"}, report)) << report;
 }
 
 }  // namespace
