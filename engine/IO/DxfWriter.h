@@ -28,6 +28,7 @@ struct Entity;
 struct RGBA;
 struct SolidGeom;
 struct Vec2;
+struct WallGeom;
 
 // The DXF releases written; the raw values are the words shown to users.
 enum class DXFVersion { r12, r2000, r2004, r2007, r2010, r2013, r2018 };
@@ -107,6 +108,12 @@ std::string write(const ZorvaDocument& doc, DXFVersion version, const LevelFilte
 // without their partner, which stay escaped: a raw line break would split a
 // group.
 std::string decodeUnicodeEscapes(std::string_view text);
+
+// The plan outline of a wall: four corners for a straight wall (centre line
+// moved by half the thickness to each side), the outer arc then the inner arc
+// reversed for a curved one (inner radius never below 0). Closed, without a
+// repeated first point.
+std::vector<Vec2> wallOutline(const WallGeom& wall);
 
 // Fills the "dxf" row of the document writer (all levels unless the caller
 // names one).

@@ -9,6 +9,8 @@
 #include "engine/IO/DxfText.h"
 #include "engine/Model/BIMElement.h"
 #include "engine/Model/Layers.h"
+#include "engine/Model/WallRecords.h"
+#include "engine/Geometry/GeometryOps.h"
 #include "engine/Render/DimensionMeasure.h"
 #include "engine/Render/DimensionPrimitives.h"
 #include "engine/Render/HatchPatterns.h"
@@ -342,6 +344,36 @@ void Writer::dimensionPrimitives(const DimensionGeom& d, const std::string&, std
 }
 
 // ---- building elements -----------------------------------------------------------
+
+std::vector<Vec2> wallOutline(const WallGeom& wall) {
+    const double h = wall.thickness / 2;
+    if (!(std::abs(wall.bulge) >= 1e-9)) {
+        const Vec2 d = wall.end - wall.start;
+        const double length = std::hypot(d.x, d.y);
+        const Vec2 n = length < 1e-9 || !std::isfinite(length) ? Vec2{0, 0} : Vec2{-d.y / length * h, d.x / length * h};
+        const Vec2 cs = wall.centerStart(), ce = wall.centerEnd();
+        return {cs + n, ce + n, ce - n, cs - n};
+    }
+    const BulgeArc arc = GeometryOps::bulgeArc(wall.start, wall.end, wall.bulge);
+    const double j = wall.justification == WallJustification::left    ? -h
+                     : wall.justification == WallJustification::right ? h
+                                                                       : 0;
+    const double rc = wall.bulge > 0 ? arc.radius - j : arc.radius + j;
+    auto points = [&](double radius) {
+        const int n = std::max(1, GeometryOps::segments(radius, arc.sweep));
+        std::vector<Vec2> out;
+        out.reserve(static_cast<std::size_t>(n) + 1);
+        for (int i = 0; i <= n; ++i) {
+            const double a = arc.start + i * arc.sweep / n;
+            out.push_back(arc.center + Vec2{std::cos(a), std::sin(a)} * radius);
+        }
+        return out;
+    };
+    std::vector<Vec2> outline = points(rc + h);
+    const std::vector<Vec2> inner = points(std::max(rc - h, 0.0));
+    outline.insert(outline.end(), inner.rbegin(), inner.rend());
+    return outline;
+}
 
 // The element's plan symbols on its layer; properties equal to the layer's
 // (within a byte of colour, 1e-6 mm of weight) are left to the layer.

@@ -815,5 +815,22 @@ TEST_F(DxfWriterEzdxf, DocumentWriterAndReleaseRowsSaveFiles) {
     EXPECT_TRUE(audit({dir_ / "plan.dxf", dir_ / "old.dxf", dir_ / "new.dxf"}, report)) << report;
 }
 
+TEST(DxfWriterElements, WallOutlines) {
+    WallGeom wall;
+    wall.end = {1000, 0};
+    wall.thickness = 200;
+    EXPECT_EQ(DXFWriter::wallOutline(wall), (std::vector<Vec2>{{0, 100}, {1000, 100}, {1000, -100}, {0, -100}}));
+    WallGeom point = wall;
+    point.end = {0, 0};
+    EXPECT_EQ(DXFWriter::wallOutline(point), (std::vector<Vec2>{{0, 0}, {0, 0}, {0, 0}, {0, 0}}));
+    WallGeom curved = wall;
+    curved.end = {100, 0};
+    curved.bulge = 1;  // a half circle of radius 50, thinner than the wall
+    const auto outline = DXFWriter::wallOutline(curved);
+    ASSERT_GE(outline.size(), 6u);
+    EXPECT_NEAR(outline.back().x, 50, 1e-9);  // the inner arc collapses onto the centre
+    EXPECT_NEAR(outline.back().y, 0, 1e-9);
+}
+
 }  // namespace
 }  // namespace zorva
