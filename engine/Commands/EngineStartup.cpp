@@ -18,6 +18,7 @@
 #include "engine/Drafting/ScriptRecorder.h"
 #include "engine/Geometry/GeometryServices.h"
 #include "engine/IO/DxfReader.h"
+#include "engine/IO/DxfWriter.h"
 #include "engine/Render/DimensionPrimitives.h"
 #include "engine/Render/DraftingRenderer.h"
 #include "engine/Render/PlanDetails.h"
@@ -64,6 +65,7 @@ void install() {
         DraftRendering::install();  // the drafting renderer, screen background and styled text boxes
         connectCommandLineSupport();
         DXFReader::registerImport();  // the "dxf" row of the import dispatch
+        DXFWriter::registerExport();  // the "dxf" row of the document writer
         GeometryServices::hooks().constructionBasePoint = [](const Entity& e) -> std::optional<Vec2> { if (auto line = ConstructionLines::info(e)) return line->base; return std::nullopt; };
         GeometryServices::hooks().dimensionPrimitives = [](const DimensionGeom& d, const DimStyle& s) { return DimensionRenderer::primitives(d, s); };
         DocumentUpdaters::table().assocArray = [](ZorvaDocument& doc) { return AssocArray::updateAll(doc); };
