@@ -1,6 +1,6 @@
 // Saving a native drawing with a backup of the file it replaces.
 
-#include "engine/IO/AtomicWrite.h"
+#include "engine/Math/AtomicWrite.h"
 #include "engine/IO/FormatDetection.h"
 #include "engine/IO/ZorvaFile.h"
 

@@ -12,7 +12,7 @@
 #include "engine/IO/DxfWriterState.h"
 
 #include "engine/Geometry/GeometryOps.h"
-#include "engine/IO/AtomicWrite.h"
+#include "engine/Math/AtomicWrite.h"
 #include "engine/IO/DocumentIO.h"
 #include "engine/IO/ExportDispatch.h"
 #include "engine/Math/Format.h"

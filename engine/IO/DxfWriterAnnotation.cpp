@@ -4,7 +4,7 @@
 
 #include "engine/IO/DxfWriterState.h"
 
-#include "engine/Drafting/TextCodes.h"
+#include "engine/Render/TextCodes.h"
 #include "engine/Drafting/TextColumns.h"
 #include "engine/IO/DxfText.h"
 #include "engine/Model/BIMElement.h"
