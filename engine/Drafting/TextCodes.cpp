@@ -4,6 +4,7 @@
 // UTF-8.
 
 #include "engine/Drafting/TextCodes.h"
+#include "engine/Math/TextScan.h"
 
 #include <unicode/utf8.h>
 
@@ -46,7 +47,6 @@ int hexDigit(char32_t c) {
     return -1;
 }
 
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 constexpr std::string_view kBullet = "•";

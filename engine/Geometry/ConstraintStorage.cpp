@@ -25,7 +25,7 @@ namespace {
 
 namespace bj = boost::json;
 
-bool finite(const GeoConstraint& c) {
+bool isFiniteConstraint(const GeoConstraint& c) {
     if (c.value && !std::isfinite(*c.value)) return false;
     return !c.anchor || (std::isfinite(c.anchor->x) && std::isfinite(c.anchor->y));
 }
@@ -149,7 +149,7 @@ ConstraintSet ConstraintSet::load(const ZorvaDocument& doc) {
 std::optional<std::string> ConstraintSet::encode() const {
     bj::array list;
     for (const GeoConstraint& c : constraints) {
-        if (!finite(c)) return std::nullopt;
+        if (!isFiniteConstraint(c)) return std::nullopt;
         bj::object o;
         o["id"] = c.id;
         o["kind"] = std::string(enumName(c.kind));

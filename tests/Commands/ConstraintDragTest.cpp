@@ -8,6 +8,7 @@
 
 namespace zorva::testing {
 namespace {
+namespace ConstraintDragTestScope {
 
 using namespace ConstraintDrag;
 
@@ -193,5 +194,6 @@ TEST_F(ConstraintDragTest, BeginningAgainCommitsTheDragInProgress) {
     EXPECT_EQ(ed->history.undoStack.size(), steps + 2);
 }
 
+}  // namespace ConstraintDragTestScope
 }  // namespace
 }  // namespace zorva::testing
