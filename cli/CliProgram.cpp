@@ -11,10 +11,12 @@
 #include "engine/IO/DocumentIO.h"
 #include "engine/IO/ZorvaFile.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/Utf8.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -206,7 +208,7 @@ std::variant<GeneralOptions, int> readGeneralOptions(const Args& args, const Cli
             io.print(versionLine());
             return 0;
         } else if (isOption(a)) {
-            io.eprint("Unknown option " + a + "\n" + std::string(kUsage));
+            io.eprint("Unknown option " + Utf8::clipped(a) + "\n" + std::string(kUsage));
             return 2;
         } else {
             o.input = a;
@@ -313,13 +315,17 @@ int serveMcp(Session& s, const CliStreams& io) {
     return 0;
 }
 
-// The script, the loop, or nothing after JavaScript files; 0 or 1.
-int runTextMode(Session& s, const GeneralOptions& o, const CliStreams& io) {
+enum class TextModeEnd { done, loopFileFailed, scriptUnreadable };
+
+// The script, the loop, or nothing after JavaScript files.
+TextModeEnd runTextMode(Session& s, const GeneralOptions& o, const CliStreams& io) {
     Editor& ed = *s.editor;
-    if (!o.jsFiles.empty() && !o.script) return 0;
-    if (o.script) return Executor::main().blockOn(Repl::runScript(ed, *o.script, io)) ? 0 : 1;
-    Executor::main().blockOn(Repl::runLoop(ed, s.inputLocation, io));
-    return 0;
+    if (!o.jsFiles.empty() && !o.script) return TextModeEnd::done;
+    if (o.script)
+        return Executor::main().blockOn(Repl::runScript(ed, *o.script, io)) ? TextModeEnd::done
+                                                                            : TextModeEnd::scriptUnreadable;
+    return Executor::main().blockOn(Repl::runLoop(ed, s.inputLocation, io)) ? TextModeEnd::done
+                                                                            : TextModeEnd::loopFileFailed;
 }
 
 int finalWrite(Session& s, const GeneralOptions& o, const CliStreams& io) {
@@ -343,8 +349,12 @@ int runInteractiveModes(const GeneralOptions& o, const CliStreams& io) {
     if (int status = runJavaScriptFiles(s, o, io)) return status;
     if (o.mcp) return serveMcp(s, io);  // --out is never written in this mode
     s.editor->onLog = printLog;
-    if (int status = runTextMode(s, o, io)) return status;
-    return finalWrite(s, o, io);
+    const TextModeEnd end = runTextMode(s, o, io);
+    if (end == TextModeEnd::scriptUnreadable) return 1;
+    // A failed ":save" or ":export" still lets --out be written, but the run
+    // as a whole failed: a caller must not take the loop's files for written.
+    const int status = finalWrite(s, o, io);
+    return status != 0 || end == TextModeEnd::loopFileFailed ? 1 : 0;
 }
 
 }  // namespace
@@ -370,6 +380,10 @@ int run(const Args& args, const CliStreams& io) {
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    // Under a file-size limit (ulimit -f) a write past it would kill the
+    // process mid-save; ignored, the write fails with EFBIG instead, the save
+    // reports "File too large" and the old file stays.
+    std::signal(SIGXFSZ, SIG_IGN);
     EngineStartup::install();
     Args args(argv + (argc > 0 ? 1 : 0), argv + argc);
     CliStreams io{std::cin, std::cout, std::cerr, isatty(STDIN_FILENO) == 1, true};

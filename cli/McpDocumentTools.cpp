@@ -72,6 +72,7 @@ json::value runCommand(const json::object& args, McpServer& server) {
     std::vector<std::string> collected;
     for (const std::string& line : lines) {
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        if (server.clientGone()) break;  // nobody is left to read the log
         for (auto& l : Executor::main().blockOn(ed.run(line))) collected.push_back(std::move(l));
         // Lines printed by work the command left running; counted by the
         // editor's print counter because the log itself drops old lines.

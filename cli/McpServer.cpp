@@ -3,11 +3,11 @@
 #include "cli/CliProgram.h"
 #include "cli/McpCatalog.h"
 #include "cli/McpDocumentTools.h"
+#include "cli/McpRequestNumbers.h"
 #include "engine/Commands/Editor.h"
 #include "engine/IO/TextDirection.h"
 #include "engine/Math/Json.h"
 #include "engine/Math/TextCase.h"
-
 
 #include <boost/json.hpp>
 
@@ -21,6 +21,7 @@
 #include <streambuf>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace zorva {
@@ -36,19 +37,20 @@ constexpr const char* kInstructions =
     "write the file.";
 
 // Every malformed UTF-8 sequence becomes U+FFFD. JSON's structural characters
-// are ASCII, so repairing a whole serialised line keeps it valid JSON.
-std::string validUtf8(std::string_view text) {
+// are ASCII, so repairing a whole serialised line keeps it valid JSON. Clean
+// text (nearly always) is handed back without a copy.
+std::string validUtf8(std::string text) {
     std::size_t at = 0;
     bool clean = true;
     while (at < text.size()) {
         const std::size_t start = at;
         const char32_t c = TextDirections::nextScalar(text, at);
-        if (c == 0xFFFD && text.substr(start, at - start) != "\xEF\xBF\xBD") {
+        if (c == 0xFFFD && std::string_view(text).substr(start, at - start) != "\xEF\xBF\xBD") {
             clean = false;
             break;
         }
     }
-    if (clean) return std::string(text);
+    if (clean) return text;
     std::string out;
     out.reserve(text.size() + 16);
     at = 0;
@@ -118,6 +120,29 @@ json::value resultReply(const json::value& id, json::value result) {
     return json::object{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}};
 }
 
+// The result of a tool call that failed: a result, not a JSON-RPC error.
+json::object failedToolResult(const std::string& message) {
+    return json::object{{"content", json::array{json::object{{"type", "text"}, {"text", "Error: " + validUtf8(message)}}}},
+                        {"isError", true}};
+}
+
+// The compact line of a value, without its line end. `raw` is the text the
+// client wrote for the number at `rawAt` (a member of `value`), which the
+// line carries in place of the parsed number's own form.
+std::string mcpLineText(const json::value& value, const json::value* rawAt = nullptr,
+                        const std::optional<std::string>& raw = std::nullopt) {
+    if (!rawAt || !raw || !rawAt->is_number()) return validUtf8(Json::write(value));
+    const std::string pieces[] = {*raw};
+    const Json::Prewritten prewritten[] = {{rawAt, pieces}};
+    return validUtf8(Json::write(value, {}, prewritten));
+}
+
+// A size for messages: whole mebibytes as such, anything else in bytes.
+std::string mcpSizeText(std::size_t bytes) {
+    if (bytes > 0 && bytes % (std::size_t(1) << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
 // A standard stream buffer over a file descriptor, for standard input when
 // the process's own streams are served.
 class FdInBuf : public std::streambuf {
@@ -141,13 +166,31 @@ private:
 };
 
 // Writes the whole text to a descriptor, one write where the pipe allows.
-void writeAll(int fd, std::string_view text) {
+// A descriptor left non-blocking by the parent is waited on when full rather
+// than cut short mid-line. False when the reader is gone.
+bool writeWholeLine(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // the reader is gone: nothing more can be said
-        text.remove_prefix(std::size_t(n));
+        if (n > 0) {
+            text.remove_prefix(std::size_t(n));
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd ready{fd, POLLOUT, 0};
+            ::poll(&ready, 1, -1);
+        } else if (!(n < 0 && errno == EINTR)) {
+            return false;
+        }
     }
+    return true;
+}
+
+// Whether the reader of a descriptor has closed its end: a pipe reports an
+// error, a socket or terminal a hang-up. Asked without writing anything.
+bool readerHasClosed(int fd) {
+    pollfd state{fd, POLLOUT, 0};
+    int n;
+    do n = ::poll(&state, 1, 0);
+    while (n < 0 && errno == EINTR);
+    return n > 0 && (state.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
 }
 
 }  // namespace
@@ -156,12 +199,28 @@ struct McpServer::Impl {
     std::map<std::string, McpToolHandler, std::less<>> handlers;
     std::optional<json::array> tools;
     std::optional<json::value> progressToken;
-    std::function<void(std::string_view)> sink = [](std::string_view) {};
+    // The token as the client wrote it, when it is a number.
+    std::optional<std::string> progressTokenText;
+    // Writes one line, its line end included; false when it was not written.
+    std::function<bool(std::string_view)> sink = [](std::string_view) { return true; };
+    // Whether the output's reader has gone, asked without writing.
+    std::function<bool()> readerGone = [] { return false; };
+    bool writeFailed = false;
     std::ostream* err = &std::cerr;
+    // The number texts of the message being handled, when its line had any.
+    const McpRequestNumbers::Echoed* echoed = nullptr;
+    // Bytes the reply being built may still take, and whether it is one of a
+    // batch's (whose array is one line, held to the limit as a whole).
+    std::size_t replyRoom = kMcpMaxLineBytes;
+    bool inBatch = false;
 
     std::optional<json::value> dispatch(const json::value& id, const std::string& method, const json::object& params,
                                         McpServer& server);
     json::value toolCall(const json::value& id, const json::object& params, McpServer& server);
+    std::string tooLargeMessage(const McpServer& server, std::size_t replyBytes) const;
+    std::string replyLine(const json::value& message, json::value reply, const McpServer& server) const;
+    void emit(std::string line);
+    void serveBatch(McpServer& server, const json::array& batch, const std::vector<McpRequestNumbers::Echoed>& echoed);
     static void loop(McpServer& server, std::istream& in);
 };
 
@@ -176,6 +235,8 @@ McpServer::~McpServer() = default;
 
 bool McpServer::hasProgressToken() const { return impl_->progressToken.has_value(); }
 
+bool McpServer::clientGone() { return impl_->writeFailed || impl_->readerGone(); }
+
 const json::array& McpServer::tools() {
     if (!impl_->tools) impl_->tools = McpCatalog::publishedTools();
     return *impl_->tools;
@@ -185,11 +246,12 @@ void McpServer::stream(const std::string& line) {
     const std::string text = validUtf8(line);
     if (impl_->progressToken) {
         ++progressCount;
-        write(json::object{{"jsonrpc", "2.0"},
-                           {"method", "notifications/progress"},
-                           {"params", json::object{{"progressToken", *impl_->progressToken},
-                                                   {"progress", progressCount},
-                                                   {"message", text}}}});
+        json::value note = json::object{{"jsonrpc", "2.0"},
+                                        {"method", "notifications/progress"},
+                                        {"params", json::object{{"progressToken", *impl_->progressToken},
+                                                                {"progress", progressCount},
+                                                                {"message", text}}}};
+        impl_->emit(mcpLineText(note, &note.at("params").at("progressToken"), impl_->progressTokenText));
     }
     if (logLevel == "debug" || logLevel == "info") {
         write(json::object{{"jsonrpc", "2.0"},
@@ -201,12 +263,17 @@ void McpServer::stream(const std::string& line) {
 void McpServer::write(const json::value& value) {
     std::string line;
     try {
-        line = validUtf8(Json::write(value));
+        line = mcpLineText(value);
     } catch (const std::exception&) {
         return;  // a value that cannot be written is dropped
     }
+    impl_->emit(std::move(line));
+}
+
+void McpServer::Impl::emit(std::string line) {
+    if (writeFailed) return;  // the client is gone: nothing more reaches it
     line += '\n';
-    impl_->sink(line);
+    if (!sink(line)) writeFailed = true;
 }
 
 json::value McpServer::error(const json::value* id, std::int64_t code, const std::string& message) {
@@ -229,14 +296,32 @@ void McpServer::serve(std::istream& in, std::ostream& out, std::ostream& err) {
     impl_->sink = [&out](std::string_view line) {
         out.write(line.data(), std::streamsize(line.size()));
         out.flush();
+        return !out.fail();
     };
+    impl_->readerGone = [] { return false; };
+    impl_->writeFailed = false;
     impl_->err = &err;
+    Impl::loop(*this, in);
+}
+
+void McpServer::serve(int inFd, int outFd, std::ostream& err) {
+    impl_->sink = [outFd](std::string_view line) { return writeWholeLine(outFd, line); };
+    impl_->readerGone = [outFd] { return readerHasClosed(outFd); };
+    impl_->writeFailed = false;
+    impl_->err = &err;
+    FdInBuf inBuf(inFd);
+    std::istream in(&inBuf);
     Impl::loop(*this, in);
 }
 
 void McpServer::Impl::loop(McpServer& server, std::istream& in) {
     std::string line;
     for (;;) {
+        // Lines still unread when the client has gone are work nobody awaits.
+        if (server.clientGone()) {
+            *server.impl_->err << "zorva-cli: the client has gone; the agent server stops\n";
+            return;
+        }
         const LineRead read = readLine(in, line);
         if (read == LineRead::end) return;
         if (read == LineRead::tooLong) {
@@ -256,19 +341,92 @@ void McpServer::Impl::loop(McpServer& server, std::istream& in) {
             server.write(error(nullptr, -32700, "Parse error"));
             continue;
         }
+        std::vector<McpRequestNumbers::Echoed> echoed;
+        if (McpRequestNumbers::needsScan(message)) echoed = McpRequestNumbers::scan(line);
+        // A long request's text is not needed while it is served.
+        if (line.capacity() > (std::size_t(1) << 20)) std::string().swap(line);
+
+        Impl& self = *server.impl_;
         if (const json::array* batch = message.if_array()) {
-            if (batch->empty()) {
+            if (batch->empty())
                 server.write(error(nullptr, -32600, "Invalid Request"));
-                continue;
-            }
-            json::array replies;
-            for (const json::value& element : *batch)
-                if (std::optional<json::value> reply = server.handle(element)) replies.push_back(std::move(*reply));
-            if (!replies.empty()) server.write(replies);
+            else
+                self.serveBatch(server, *batch, echoed);
             continue;
         }
-        if (std::optional<json::value> reply = server.handle(message)) server.write(*reply);
+        self.inBatch = false;
+        self.replyRoom = server.maxReplyBytes;
+        self.echoed = echoed.empty() ? nullptr : &echoed.front();
+        std::optional<json::value> reply = server.handle(message);
+        std::string text = reply ? self.replyLine(message, std::move(*reply), server) : std::string();
+        reply.reset();  // the reply's values go before its text is written
+        self.echoed = nullptr;
+        if (!text.empty()) self.emit(std::move(text));
     }
+}
+
+// Each element's reply is written to text as soon as it is made, so only one
+// reply's values live at a time; the texts, held to the reply limit together,
+// go out as one line once the last element is answered.
+void McpServer::Impl::serveBatch(McpServer& server, const json::array& batch,
+                                 const std::vector<McpRequestNumbers::Echoed>& echoed) {
+    std::vector<std::string> replies;
+    std::size_t used = 2;  // the brackets
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        if (server.clientGone()) return;  // the loop says so and stops
+        const std::size_t separator = replies.empty() ? 0 : 1;
+        inBatch = true;
+        replyRoom = server.maxReplyBytes > used + separator ? server.maxReplyBytes - used - separator : 0;
+        this->echoed = i < echoed.size() ? &echoed[i] : nullptr;
+        std::optional<json::value> reply = server.handle(batch[i]);
+        if (reply) {
+            replies.push_back(replyLine(batch[i], std::move(*reply), server));
+            used += separator + replies.back().size();
+        }
+        this->echoed = nullptr;
+    }
+    if (replies.empty()) return;
+    std::string line;
+    line.reserve(used + 1);
+    line += '[';
+    for (std::string& reply : replies) {
+        if (line.size() > 1) line += ',';
+        line += reply;
+        std::string().swap(reply);
+    }
+    line += ']';
+    emit(std::move(line));
+}
+
+// Why a reply of `replyBytes` (or more) is refused, and what to ask instead.
+std::string McpServer::Impl::tooLargeMessage(const McpServer& server, std::size_t replyBytes) const {
+    std::string message = "the reply would be longer than the " + mcpSizeText(server.maxReplyBytes) +
+                          " one reply may hold; read the drawing in parts with list_entities (type, layer, limit) "
+                          "and list_elements (type, level)";
+    if (inBatch && replyBytes <= server.maxReplyBytes) message += ", or send fewer requests in one batch";
+    return message;
+}
+
+// The text of one reply to `message`, the id as the client wrote it. A reply
+// longer than the room left is replaced by an error that says so (for a tool
+// call a failed tool result, like every other tool failure) where that is
+// shorter; a batch answers every element, so short replies still go out.
+std::string McpServer::Impl::replyLine(const json::value& message, json::value reply, const McpServer& server) const {
+    const auto idOf = [](const json::value& r) { return r.as_object().if_contains("id"); };
+    const std::optional<std::string> noRaw;
+    const std::optional<std::string>& rawId = echoed ? echoed->id : noRaw;
+    std::string text = mcpLineText(reply, idOf(reply), rawId);
+    if (text.size() <= replyRoom) return text;
+    const json::value id = *idOf(reply);
+    reply = nullptr;
+    const json::object* request = message.if_object();
+    const json::value* method = request ? request->if_contains("method") : nullptr;
+    const bool toolCall = method && method->is_string() && method->get_string() == "tools/call";
+    const std::string why = tooLargeMessage(server, text.size());
+    const json::value substitute =
+        toolCall ? resultReply(id, failedToolResult(why)) : error(&id, -32603, why);
+    std::string refusal = mcpLineText(substitute, idOf(substitute), rawId);
+    return refusal.size() < text.size() ? refusal : text;
 }
 
 std::optional<json::value> McpServer::handle(const json::value& message) {
@@ -350,8 +508,12 @@ json::value McpServer::Impl::toolCall(const json::value& id, const json::object&
     const json::object& args = argsValue && argsValue->is_object() ? argsValue->get_object() : noArguments;
 
     progressToken.reset();
+    progressTokenText.reset();
     if (const json::value* meta = params.if_contains("_meta"); meta && meta->is_object())
-        if (const json::value* token = meta->get_object().if_contains("progressToken")) progressToken = *token;
+        if (const json::value* token = meta->get_object().if_contains("progressToken")) {
+            progressToken = *token;
+            if (echoed) progressTokenText = echoed->progressToken;
+        }
     server.progressCount = 0;
 
     json::object result;
@@ -359,14 +521,19 @@ json::value McpServer::Impl::toolCall(const json::value& id, const json::object&
         json::value value = server.call(std::string(name->get_string()), args);
         std::string text = value.is_string() ? std::string(value.get_string())
                                              : Json::write(value, {.pretty = true, .sortKeys = true});
-        result["content"] = json::array{json::object{{"type", "text"}, {"text", validUtf8(text)}}};
-        result["isError"] = false;
-        if (value.is_object()) result["structuredContent"] = std::move(value);
+        if (text.size() > replyRoom) {
+            // The reply holds at least this text: refuse before building it.
+            result = failedToolResult(tooLargeMessage(server, text.size()));
+        } else {
+            result["content"] = json::array{json::object{{"type", "text"}, {"text", validUtf8(std::move(text))}}};
+            result["isError"] = false;
+            if (value.is_object()) result["structuredContent"] = std::move(value);
+        }
     } catch (const std::exception& e) {
-        result["content"] = json::array{json::object{{"type", "text"}, {"text", "Error: " + validUtf8(e.what())}}};
-        result["isError"] = true;
+        result = failedToolResult(e.what());
     }
     progressToken.reset();
+    progressTokenText.reset();
     return resultReply(id, std::move(result));
 }
 
@@ -388,17 +555,12 @@ int McpServer::serveStdio(Editor& editor, std::optional<std::string> path) {
         return 1;
     }
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
-    // A client that closes its end must not end the server with SIGPIPE;
-    // the failed write is simply dropped.
+    // A client that closes its end must not end the server with SIGPIPE:
+    // the failed write tells the server that the client is gone.
     std::signal(SIGPIPE, SIG_IGN);
-
-    FdInBuf inBuf(STDIN_FILENO);
-    std::istream in(&inBuf);
     {
         McpServer server(editor, std::move(path));
-        server.impl_->sink = [protocolFd](std::string_view line) { writeAll(protocolFd, line); };
-        server.impl_->err = &std::cerr;
-        Impl::loop(server, in);
+        server.serve(STDIN_FILENO, protocolFd, std::cerr);
     }
     std::fflush(stdout);
     std::cout.flush();

@@ -6,6 +6,9 @@
 // handles one message at a time: a tool call, or a whole batch, is answered
 // before the next line is read. While it serves, standard output belongs to
 // the protocol alone; stray prints and child processes go to standard error.
+// Notifications are written as they happen, so each precedes the reply of
+// the call that made it. Once the client's end of the output is gone,
+// queued work (the rest of a batch, of a command text, unread lines) stops.
 //
 // Tools are rows of a dispatch table (name -> handler). The document tools and
 // the analysis tools give their rows from their own files; any other name
@@ -13,6 +16,7 @@
 
 #include <boost/json/fwd.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -25,6 +29,10 @@ namespace zorva {
 
 class Editor;
 class McpServer;
+
+// Longest request line read whole; a longer line is skipped to its end and
+// answered with a parse error. Replies are held to the same length.
+inline constexpr std::size_t kMcpMaxLineBytes = 64u << 20;
 
 // Runs one tool call: takes the arguments object (an empty object when the
 // request had none) and the server (its editor, `path`, `stream`), returns the
@@ -87,8 +95,22 @@ public:
 
     // Reads lines from `in` until it ends and writes replies to `out`, one
     // line each, flushed at once; `err` gets diagnostics. Never throws.
-    // `out` and `err` stay the server's streams until the next serve.
+    // `out` and `err` stay the server's streams until the next serve. Serving
+    // also ends when a write to `out` fails (the client is gone).
     void serve(std::istream& in, std::ostream& out, std::ostream& err);
+    // The same on file descriptors: each line is written whole however the
+    // reader paces it, and serving ends, dropping the work still queued, once
+    // a write fails or the reader of `outFd` has closed its end.
+    void serve(int inFd, int outFd, std::ostream& err);
+
+    // Whether the client can no longer receive anything: a write failed, or
+    // the reader of the output has gone. Queued work stops when it is.
+    bool clientGone();
+
+    // Longest reply line, in bytes: a tool result that would make a reply (a
+    // whole batch's array included) longer is answered with an error that
+    // points to the tools that read the drawing in parts.
+    std::size_t maxReplyBytes = kMcpMaxLineBytes;
 
     // Handles one parsed message; returns the reply, or nothing when no reply
     // is due (notifications, replies sent by the client).
@@ -116,9 +138,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
-
-// Longest request line read whole; a longer line is skipped to its end and
-// answered with a parse error.
-inline constexpr std::size_t kMcpMaxLineBytes = 64u << 20;
 
 }  // namespace zorva

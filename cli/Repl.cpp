@@ -5,6 +5,7 @@
 #include "engine/Commands/Editor.h"
 #include "engine/IO/DocumentIO.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/Utf8.h"
 
 #include <fstream>
 #include <iostream>
@@ -17,34 +18,7 @@ namespace {
 // A background task that keeps replacing itself is followed this many times.
 constexpr int kBackgroundWaitLimit = 100;
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int extra = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) extra = 1;
-        else if (c == 0xE0) extra = 2, lo = 0xA0;
-        else if (c == 0xED) extra = 2, hi = 0x9F;
-        else if (c >= 0xE1 && c <= 0xEF) extra = 2;
-        else if (c == 0xF0) extra = 3, lo = 0x90;
-        else if (c >= 0xF1 && c <= 0xF3) extra = 3;
-        else if (c == 0xF4) extra = 3, hi = 0x8F;
-        else return false;
-        if (i + std::size_t(extra) >= s.size()) return false;
-        for (int k = 1; k <= extra; ++k) {
-            auto b = static_cast<unsigned char>(s[i + std::size_t(k)]);
-            if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return false;
-        }
-        i += std::size_t(extra) + 1;
-    }
-    return true;
-}
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Length of the line-break character at `i` (LF, VT, FF, CR, NEL, LS, PS), or 0.
 std::size_t lineBreakAt(std::string_view s, std::size_t i) {
@@ -117,21 +91,30 @@ Task<bool> runScript(Editor& editor, std::string path, CliStreams io) {
     bool readable = bool(file);
     if (readable) {
         text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        readable = !file.bad() && isUtf8(text);
+        readable = !file.bad();
     }
     if (!readable) {
         io.eprint("Cannot read script " + location);
         co_return false;
     }
-    for (std::string& line : scriptLines(text)) {
+    if (const auto bad = Utf8::firstInvalid(text)) {
+        io.eprint("Cannot read script " + location + ": not UTF-8 at byte " + std::to_string(*bad));
+        co_return false;
+    }
+    // Editors on some systems begin UTF-8 files with a byte-order mark; it is
+    // no part of the first command.
+    std::string_view body = text;
+    if (body.starts_with(kByteOrderMark)) body.remove_prefix(kByteOrderMark.size());
+    for (std::string& line : scriptLines(body)) {
         co_await editor.run(std::move(line));
         co_await drainBackground(editor);
     }
     co_return true;
 }
 
-Task<void> runLoop(Editor& editor, std::optional<std::string> inputLocation, CliStreams io) {
+Task<bool> runLoop(Editor& editor, std::optional<std::string> inputLocation, CliStreams io) {
     if (io.interactive) io.print(banner());
+    bool filesWritten = true;
     std::string line;
     for (;;) {
         if (io.interactive) io.out << kPrompt << std::flush;
@@ -142,15 +125,16 @@ Task<void> runLoop(Editor& editor, std::optional<std::string> inputLocation, Cli
         std::string upper = TextCase::upper(word);
         if (upper == "QUIT" || upper == "EXIT") break;
         if (word.starts_with(":save") || word.starts_with(":export")) {
-            fileLine(editor, word, inputLocation, io);
+            filesWritten = fileLine(editor, word, inputLocation, io) && filesWritten;
             continue;
         }
         co_await editor.run(line);
         co_await drainBackground(editor);
     }
+    co_return filesWritten;
 }
 
-void fileLine(Editor& editor, std::string_view line, const std::optional<std::string>& inputLocation,
+bool fileLine(Editor& editor, std::string_view line, const std::optional<std::string>& inputLocation,
               const CliStreams& io) {
     std::size_t space = line.find(' ');
     std::string_view word = line.substr(0, space);
@@ -166,7 +150,7 @@ void fileLine(Editor& editor, std::string_view line, const std::optional<std::st
         target = inputLocation;
     if (!target) {
         io.print("Needs a path.");
-        return;
+        return true;  // nothing was tried, so nothing failed
     }
     try {
         std::optional<std::string> format;
@@ -174,9 +158,10 @@ void fileLine(Editor& editor, std::string_view line, const std::optional<std::st
         DocumentIO::write(editor.doc(), *target, format);
     } catch (const std::exception& e) {
         io.print(std::string("Error: ") + e.what());
-        return;
+        return false;
     }
     io.print("Wrote " + *target);
+    return true;
 }
 
 Task<void> drainBackground(Editor& editor) {

@@ -28,20 +28,24 @@ std::string banner();
 // empty pieces and pieces beginning with ';' dropped.
 std::vector<std::string> scriptLines(std::string_view text);
 
-// Runs every line of the script file, failing lines included. False, after
-// "Cannot read script <path>" on `err`, when the file cannot be read as UTF-8
-// text; then no line has run.
+// Runs every line of the script file, failing lines included; a UTF-8
+// byte-order mark at its start is skipped. False, after "Cannot read script
+// <path>" on `err`, when the file cannot be read, or after "Cannot read script
+// <path>: not UTF-8 at byte <offset from 0>" when it is not UTF-8; then no
+// line has run.
 Task<bool> runScript(Editor& editor, std::string path, CliStreams io);
 
 // Reads lines until end of input, ":quit", ":q", "QUIT" or "EXIT" (any case).
 // `inputLocation` is the drawing named on the command line: the fall-back
-// target of ":save" when it is a native drawing.
-Task<void> runLoop(Editor& editor, std::optional<std::string> inputLocation, CliStreams io);
+// target of ":save" when it is a native drawing. False when the write of a
+// file line failed, so that the program can end with a failure status.
+Task<bool> runLoop(Editor& editor, std::optional<std::string> inputLocation, CliStreams io);
 
 // ":save [path]" and ":export <path>" (the line already trimmed): writes a copy
 // of the document and reports on `out`; never changes the editor's file or
-// its unsaved-changes flag.
-void fileLine(Editor& editor, std::string_view line, const std::optional<std::string>& inputLocation,
+// its unsaved-changes flag. False when the write failed ("Error: ...");
+// "Needs a path." tried nothing and is no failure.
+bool fileLine(Editor& editor, std::string_view line, const std::optional<std::string>& inputLocation,
               const CliStreams& io);
 
 // Returns once the work a command left running has ended: the editor's

@@ -1,23 +1,37 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only when one is missing, so a
 # machine that already has them never touches apt.
+#
+#   install-deps.sh           what building and running zorva-cli needs
+#   install-deps.sh --tests   that, plus what the tests and benchmarks need
+#   install-deps.sh --fuzz    that, plus clang for the libFuzzer targets
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build ccache pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
+  g++ cmake ninja-build ccache pkg-config lld
   libboost-json1.81-dev libicu-dev
-  libpolyclipping-dev  # reference polygon clipper, benchmarks only
-  libxml2-utils librsvg2-bin  # xmllint and rsvg-convert check the SVG the exporter writes
-  zlib1g-dev libssl-dev unzip zip  # reference DEFLATE, ZIP and Ed25519 implementations, IO tests only
   libjavascriptcoregtk-4.1-dev  # JavaScript files and plugins
   python3  # the Python bridge
 )
 
-# The agent-server tests drive zorva-cli with the official MCP client on
-# Node.js; a machine that already has node and npm (any source) keeps them.
-if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
-  packages+=(nodejs npm)
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    libpolyclipping-dev  # reference polygon clipper, benchmarks only
+    libxml2-utils librsvg2-bin  # xmllint and rsvg-convert check the SVG the exporter writes
+    zlib1g-dev libssl-dev unzip zip  # reference DEFLATE, ZIP and Ed25519 implementations
+    python3-ezdxf  # writes the DXF fixtures and reads them back
+  )
+  # The agent-server tests drive zorva-cli with the official MCP client on
+  # Node.js; a machine that already has node and npm (any source) keeps them.
+  if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+    packages+=(nodejs npm)
+  fi
+elif [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang-16 libclang-rt-16-dev)  # libFuzzer targets (fuzz/)
+elif [ $# -gt 0 ]; then
+  echo "usage: $0 [--tests | --fuzz]" >&2
+  exit 2
 fi
 
 missing=()

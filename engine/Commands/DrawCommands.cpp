@@ -4,10 +4,11 @@
 
 #include "engine/Commands/CommandGeometry.h"
 #include "engine/Commands/Editor.h"
-#include "engine/Geometry/Construct.h"
 #include "engine/Model/Entity.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zorva::DrawCommands {
 
@@ -38,12 +39,38 @@ std::vector<CommandDef> modelling() {
     };
 }
 
-// The line, circle or arc a tangent circle can touch.
-std::optional<Construct::TangentItem> tangentItem(const Geometry& g) {
-    if (const auto* l = g.as<LineGeom>()) return Construct::TangentItem::line(l->a, l->b);
-    if (const auto* c = g.as<CircleGeom>()) return Construct::TangentItem::circle(c->center, c->radius);
-    if (const auto* a = g.as<ArcGeom>()) return Construct::TangentItem::circle(a->center, a->radius);
+// The curve a tangent circle touches: a line as its unbounded line, a circle,
+// an arc as its whole circle.
+std::optional<Curve> ttrCurveOf(const Geometry& g) {
+    if (const auto* l = g.as<LineGeom>()) return Curve::line(l->a, l->b);
+    if (const auto* c = g.as<CircleGeom>()) return Curve::circle(c->center, c->radius);
+    if (const auto* a = g.as<ArcGeom>()) return Curve::circle(a->center, a->radius);
     return std::nullopt;
+}
+
+std::vector<Vec2> meetLineCircle(const LineGeom& line, const CircleGeom& circle) {
+    const Vec2 u = (line.b - line.a).normalized();
+    if (u.x == 0 && u.y == 0) return {};
+    const Vec2 foot = line.a + u * (circle.center - line.a).dot(u);
+    const Vec2 across = foot - circle.center;
+    const double e = circle.radius * circle.radius - across.dot(across);
+    if (e < -1e-9) return {};
+    const double half = std::sqrt(std::max(e, 0.0));
+    if (half < 1e-12) return {foot};
+    return {foot + u * half, foot - u * half};
+}
+
+// Where a tangent circle about `center` touches the curve: the foot on a
+// line, the point of a circle towards the centre (the circle's own centre
+// when the two coincide).
+Vec2 ttrTouchPoint(const Curve& curve, Vec2 center) {
+    if (const auto* c = std::get_if<CircleGeom>(&curve.value))
+        return c->center + (center - c->center).normalized() * c->radius;
+    const auto& l = std::get<LineGeom>(curve.value);
+    const Vec2 d = l.b - l.a;
+    const double dd = d.dot(d);
+    if (dd < 1e-12) return l.a;
+    return l.a + d * ((center - l.a).dot(d) / dd);
 }
 
 }  // namespace
@@ -119,14 +146,59 @@ std::optional<CurveEnd> lastCurveEnd(const ZorvaDocument& doc) {
     return std::nullopt;
 }
 
+std::vector<Curve> offsets(const Curve& curve, double d) {
+    if (const auto* c = std::get_if<CircleGeom>(&curve.value)) {
+        std::vector<Curve> out{Curve::circle(c->center, c->radius + d)};
+        if (const double inner = std::abs(c->radius - d); inner > 1e-9) out.push_back(Curve::circle(c->center, inner));
+        return out;
+    }
+    const auto& l = std::get<LineGeom>(curve.value);
+    const Vec2 shift = (l.b - l.a).normalized().perp() * d;
+    return {Curve::line(l.a + shift, l.b + shift), Curve::line(l.a - shift, l.b - shift)};
+}
+
+std::vector<Vec2> intersect(const Curve& first, const Curve& second) {
+    const auto* c1 = std::get_if<CircleGeom>(&first.value);
+    const auto* c2 = std::get_if<CircleGeom>(&second.value);
+    if (c1 && c2) {
+        const Vec2 along = c2->center - c1->center;
+        const double D = along.length(), r1 = c1->radius, r2 = c2->radius;
+        if (!(D > 1e-12) || D > r1 + r2 + 1e-9 || D < std::abs(r1 - r2) - 1e-9) return {};
+        const double a = (D * D + r1 * r1 - r2 * r2) / (2 * D);
+        const double h = std::sqrt(std::max(r1 * r1 - a * a, 0.0));
+        const Vec2 base = c1->center + along * (a / D);
+        if (h < 1e-12) return {base};
+        const Vec2 n = along.normalized().perp();
+        return {base + n * h, base - n * h};
+    }
+    if (c1) return meetLineCircle(std::get<LineGeom>(second.value), *c1);
+    if (c2) return meetLineCircle(std::get<LineGeom>(first.value), *c2);
+    const auto& l1 = std::get<LineGeom>(first.value);
+    const auto& l2 = std::get<LineGeom>(second.value);
+    const Vec2 d1 = l1.b - l1.a, d2 = l2.b - l2.a;
+    const double den = d1.cross(d2);
+    if (std::abs(den) < 1e-12) return {};
+    const double t = (l2.a - l1.a).cross(d2) / den;
+    return {l1.a + d1 * t};
+}
+
 std::optional<Vec2> ttrCenter(const Geometry& first, const Geometry& second, Vec2 pick1, Vec2 pick2, double radius) {
-    const auto item1 = tangentItem(first), item2 = tangentItem(second);
-    if (!item1 || !item2 || !(radius > 0) || !std::isfinite(radius)) return std::nullopt;
-    const std::vector<Construct::TangentItem> items{*item1, *item2};
-    const auto candidates = Construct::apollonius(items, radius);
-    const auto chosen = Construct::best(candidates, items, {pick1, pick2});
-    if (!chosen) return std::nullopt;
-    return chosen->center;
+    const auto c1 = ttrCurveOf(first), c2 = ttrCurveOf(second);
+    if (!c1 || !c2 || !(radius > 0)) return std::nullopt;
+    std::optional<Vec2> chosen;
+    double bestScore = std::numeric_limits<double>::infinity();
+    for (const Curve& o1 : offsets(*c1, radius))
+        for (const Curve& o2 : offsets(*c2, radius))
+            for (const Vec2 u : intersect(o1, o2)) {
+                const double score = ttrTouchPoint(*c2, u).distance(pick2) + ttrTouchPoint(*c1, u).distance(pick1);
+                // Strictly smaller: the first of equal scores stays, and an
+                // infinite or NaN score never wins.
+                if (score < bestScore) {
+                    bestScore = score;
+                    chosen = u;
+                }
+            }
+    return chosen;
 }
 
 Task<std::optional<Vec2>> tangentInput(Editor& editor, std::string message) {

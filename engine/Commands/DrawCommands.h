@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace zorva {
@@ -63,10 +64,35 @@ std::optional<CurveEnd> lastCurveEnd(const ZorvaDocument& doc);
 
 // ---- constructions ----
 
+// The plain curve model of the tangent-tangent-radius construction: the
+// unbounded line through a line's two points, or a full circle.
+struct Curve {
+    std::variant<LineGeom, CircleGeom> value;
+
+    static Curve line(Vec2 a, Vec2 b) { return {LineGeom{a, b}}; }
+    static Curve circle(Vec2 center, double radius) { return {CircleGeom{center, radius}}; }
+
+    friend bool operator==(const Curve&, const Curve&) = default;
+};
+
+// The copies of a curve at distance d: a circle's outer copy, then its inner
+// one unless that has (almost) no radius; a line's copy to the left of a→b,
+// then the one to the right (a zero-length line gives itself twice).
+std::vector<Curve> offsets(const Curve& curve, double d);
+
+// Where two curves meet, lines unbounded: 0, 1 or 2 points in a fixed order
+// (for two points, the one left of the line of centres or ahead along the
+// line first). Parallel lines never meet, even when they coincide.
+std::vector<Vec2> intersect(const Curve& first, const Curve& second);
+
 // The centre of the circle of radius r touching both objects (lines as
 // unbounded lines, circles, arcs as their whole circles) whose touching
-// points lie nearest to the two picks. Nothing for other kinds or when no
-// such circle exists.
+// points lie nearest to the two picks: the offsets of the two objects at r
+// are intersected and each meeting point is scored by the distances of its
+// touching points from the picks. Among equal scores the first found wins,
+// so the choice between mirror-image circles is stable. The radius is not
+// bounded; nothing for other kinds, for r not above 0, or when no such
+// circle exists.
 std::optional<Vec2> ttrCenter(const Geometry& first, const Geometry& second, Vec2 pick1, Vec2 pick2, double radius);
 
 // Asks for a direction: a typed angle in degrees, or a point seen from the

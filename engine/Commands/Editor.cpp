@@ -5,6 +5,7 @@
 
 #include "engine/Commands/EditorServices.h"
 #include "engine/Math/Format.h"
+#include "engine/Math/Utf8.h"
 #include "engine/Render/HatchPatterns.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ std::string InputRequest::promptText() const {
         }
         line += ']';
     }
-    if (defaultValue) line += " <" + *defaultValue + ">";
+    if (defaultValue) line += " <" + Utf8::clipped(*defaultValue) + ">";
     line += ':';
     return line;
 }

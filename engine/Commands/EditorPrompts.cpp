@@ -6,6 +6,7 @@
 #include "engine/Commands/EditorServices.h"
 #include "engine/Math/Format.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/Utf8.h"
 
 #include <cmath>
 #include <limits>
@@ -85,7 +86,7 @@ Task<CommandInput> Editor::askRaw(InputRequest req) {
                 token += next;
             }
         }
-        print(line + " " + token);
+        print(line + " " + Utf8::clipped(token));
         if (stringOnly) {
             answer = token.empty() ? CommandInput::enter() : CommandInput::text(token);
             break;
@@ -114,7 +115,7 @@ Task<CommandInput> Editor::askRaw(InputRequest req) {
             answer = std::move(*input);
             break;
         }
-        print("Invalid input \"" + token + "\".");
+        print("Invalid input \"" + Utf8::clipped(token) + "\".");
         if (queuedInputs.empty()) {
             print(line);
             wait = true;

@@ -12,6 +12,7 @@
 
 #include "engine/Commands/EditorServices.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/Utf8.h"
 
 #include <algorithm>
 
@@ -99,7 +100,8 @@ void Editor::startResolved(std::string name, int aliasDepth) {
             return;
         }
     }
-    std::string message = "Unknown command \"" + TextCase::upper(name) + "\". Press F1 or type HELP.";
+    std::string message =
+        "Unknown command \"" + TextCase::upper(Utf8::clipped(name)) + "\". Press F1 or type HELP.";
     auto suggestions = services.suggest(name, registry, 3);
     if (!suggestions.empty()) {
         message += " Did you mean: ";
@@ -234,7 +236,7 @@ void Editor::endOfRun(std::uint64_t runId) {
 bool Editor::runTransparent(std::string name, std::vector<std::string> inputs) {
     const CommandDef* found = registry.lookup(name);
     if (!found) {
-        print("Unknown command \"" + TextCase::upper(name) + "\".");
+        print("Unknown command \"" + TextCase::upper(Utf8::clipped(name)) + "\".");
         return true;
     }
     if (isIdle() || transparentCommand || !continuation || !request) return false;

@@ -12,6 +12,7 @@
 #include "engine/Drafting/LayerNotify.h"
 #include "engine/Drafting/ScriptRecorder.h"
 #include "engine/Geometry/GeometryServices.h"
+#include "engine/IO/DxfReader.h"
 #include "engine/Render/DimensionPrimitives.h"
 #include "engine/Render/DraftingRenderer.h"
 #include "engine/Render/RenderHooks.h"
@@ -52,6 +53,7 @@ void install() {
         RenderServices::connectGeometryHooks();
         DraftRendering::install();  // the drafting renderer, screen background and styled text boxes
         connectCommandLineSupport();
+        DXFReader::registerImport();  // the "dxf" row of the import dispatch
         GeometryServices::hooks().constructionBasePoint = [](const Entity& e) -> std::optional<Vec2> { if (auto line = ConstructionLines::info(e)) return line->base; return std::nullopt; };
         GeometryServices::hooks().dimensionPrimitives = [](const DimensionGeom& d, const DimStyle& s) { return DimensionRenderer::primitives(d, s); };
         editorServices().runUpdaters = [](ZorvaDocument& doc) { return DocumentUpdaters::run(doc); };

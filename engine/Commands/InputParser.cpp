@@ -2,6 +2,7 @@
 
 #include "engine/Commands/EditorServices.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/Utf8.h"
 #include "engine/Model/Document.h"
 
 #include <unicode/uchar.h>
@@ -261,7 +262,7 @@ ParseResult parse(std::string_view text, const InputRequest& request, std::optio
     if (auto answer = selectionAnswer(t, request)) return *answer;
     if (auto answer = pointAnswer(t, request, lastPoint, cursor, ortho)) return *answer;
     if (auto answer = otherAnswer(text, t, request)) return *answer;
-    return ParseFailure{"Invalid input \"" + printable(t) + "\". " + expectation(request.kinds)};
+    return ParseFailure{"Invalid input \"" + printable(Utf8::clipped(t)) + "\". " + expectation(request.kinds)};
 }
 
 std::optional<Vec3> parsePoint3(std::string_view text, std::optional<Vec3> last) {

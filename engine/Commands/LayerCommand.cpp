@@ -13,6 +13,7 @@
 #include "engine/Commands/PromptHelpers.h"
 #include "engine/Math/Format.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/Utf8.h"
 #include "engine/Model/Color.h"
 #include "engine/Model/Document.h"
 
@@ -36,7 +37,8 @@ constexpr double kDefaultLineweight = 0.25;  // millimetres
 constexpr double kMaxLineweight = 2.11;      // millimetres, the heaviest standard pen
 constexpr double kMaxTransparency = 90;      // percent
 
-std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
+// A name as messages show it; a pasted page is cut short.
+std::string inQuotes(const std::string& text) { return "\"" + Utf8::clipped(text) + "\""; }
 
 std::string trimmedCopy(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);

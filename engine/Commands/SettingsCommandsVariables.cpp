@@ -10,6 +10,7 @@
 #include "engine/Commands/SysVarCatalog.h"
 #include "engine/Math/Format.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/Utf8.h"
 #include "engine/Model/Document.h"
 
 #include <charconv>
@@ -133,7 +134,7 @@ std::optional<std::string> set(std::string_view typedName, std::string_view valu
     }
     if (name == "CLAYER") {
         const auto layer = editor.doc().layer(value);
-        if (!layer) return "Cannot find layer \"" + std::string(value) + "\".";
+        if (!layer) return "Cannot find layer \"" + Utf8::clipped(value) + "\".";
         if (layer->frozen) return "Cannot make a frozen layer current.";
         ZorvaDocument doc = editor.doc();
         doc.currentLayer = layer->name;

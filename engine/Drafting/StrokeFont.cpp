@@ -4,6 +4,7 @@
 #include "engine/Drafting/StrokeFont.h"
 
 #include "engine/Math/TextCase.h"
+#include "engine/Math/Utf8.h"
 #include "engine/Model/Document.h"
 #include "engine/Model/Entity.h"
 
@@ -66,17 +67,7 @@ const std::unordered_map<std::string_view, Glyph>& parsed() {
     return map;
 }
 
-std::u32string codePoints(std::string_view text) {
-    std::u32string out;
-    int32_t i = 0;
-    const auto n = static_cast<int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
-    while (i < n) {
-        UChar32 c = 0;
-        U8_NEXT(text.data(), i, n, c);
-        out.push_back(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
-    }
-    return out;
-}
+using Utf8::codePoints;
 
 std::string utf8(char32_t c) {
     char buf[4];

@@ -6,6 +6,8 @@
 #include "engine/Drafting/TextCodes.h"
 #include "engine/Math/TextScan.h"
 
+#include "engine/Math/Utf8.h"
+
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -17,26 +19,8 @@ namespace zorva {
 
 namespace {
 
-std::u32string codePoints(std::string_view text) {
-    std::u32string out;
-    int32_t i = 0;
-    const auto n = static_cast<int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
-    while (i < n) {
-        UChar32 c = 0;
-        U8_NEXT(text.data(), i, n, c);
-        out.push_back(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
-    }
-    return out;
-}
-
-void append(std::string& out, char32_t c) {
-    char buf[4];
-    int32_t len = 0;
-    UBool error = false;
-    U8_APPEND(buf, len, 4, static_cast<UChar32>(c), error);
-    if (error) out += "\xEF\xBF\xBD";
-    else out.append(buf, static_cast<std::size_t>(len));
-}
+using Utf8::append;
+using Utf8::codePoints;
 
 bool isSeparator(char32_t c) { return c == U'/' || c == U'#' || c == U'^'; }
 

@@ -81,10 +81,22 @@ Result run(const Options& options) {
     auto argvPointers = pointers(argv);
     auto envPointers = pointers(envp);
 
+    // zorva-cli ignores SIGXFSZ so that its own saves fail cleanly under a
+    // file-size limit; an ignored signal would pass to the programs it runs,
+    // so they get the default back.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
     pid_t pid = 0;
-    int spawnError = ::posix_spawn(&pid, options.executable.c_str(), &actions, nullptr, argvPointers.data(),
+    int spawnError = ::posix_spawn(&pid, options.executable.c_str(), &actions, &attributes, argvPointers.data(),
                                    envPointers.data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (spawnError != 0)
         throw ChildProcessError("Cannot start " + options.executable + ": " + systemMessage(spawnError));
     outPipe[1].reset();

@@ -26,26 +26,29 @@ using FileImport::FormatUnavailable;
 
 // The native file, keeping the previous one as "<name>.bak" unless ISAVEBAK
 // is "0". The new content is encoded before anything on disk is touched, so a
-// document that cannot be encoded leaves both files as they were.
+// document that cannot be encoded leaves both files as they were. A link is
+// followed: the file it names is saved and backed up. The backup goes the
+// same temporary-file route as the drawing, so a save killed at any moment
+// leaves each of the two files whole, old or new.
 void writeNative(const ZorvaDocument& doc, const fs::path& file, const std::string&, std::optional<std::int64_t>) {
     const std::string bytes = ZorvaFile::encode(doc);
+    const fs::path target = AtomicWrite::replaceableTarget(file);
     const bool backup = doc.variable("ISAVEBAK") != std::optional<std::string>("0");
     std::error_code ec;
-    if (backup && fs::is_regular_file(file, ec)) {
-        fs::path bak = file;
+    if (backup && fs::is_regular_file(target, ec)) {
+        fs::path bak = target;
         bak.replace_extension("bak");
-        // A drawing saved under a ".bak" name is its own backup: removing the
-        // "old backup" would delete the drawing before it is rewritten.
-        if (FileImport::lowerExtension(file) == "bak" || fs::equivalent(file, bak, ec)) {
-            AtomicWrite::writeFile(file, bytes);
-            return;
+        // A drawing saved under a ".bak" name is its own backup.
+        const bool ownBackup = FileImport::lowerExtension(target) == "bak" || fs::equivalent(target, bak, ec);
+        if (!ownBackup) {
+            try {
+                AtomicWrite::copyFile(target, bak);
+            } catch (const std::system_error& e) {
+                throw std::system_error(e.code(), "Cannot back up " + target.string() + " to " + bak.string());
+            }
         }
-        fs::remove(bak, ec);  // a stale backup that cannot go makes the copy fail below
-        if (!fs::copy_file(file, bak, fs::copy_options::overwrite_existing, ec) || ec)
-            throw std::system_error(ec ? ec : std::make_error_code(std::errc::io_error),
-                                    "Cannot back up " + file.string() + " to " + bak.string());
     }
-    AtomicWrite::writeFile(file, bytes);
+    AtomicWrite::writeFile(target, bytes);
 }
 
 void writeJson(const ZorvaDocument& doc, const fs::path& file, const std::string&, std::optional<std::int64_t>) {

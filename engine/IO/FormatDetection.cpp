@@ -1,6 +1,7 @@
 #include "engine/IO/FormatDetection.h"
 
 #include "engine/Math/TextCase.h"
+#include "engine/Math/Utf8.h"
 
 #include <unicode/utf8.h>
 
@@ -49,25 +50,6 @@ std::optional<std::string> readHead(const fs::path& file, std::size_t limit) {
 }
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(std::string_view s) {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
-    const std::size_t n = s.size();
-    std::size_t i = 0;
-    while (i < n) {
-        if (p[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        const auto remaining = static_cast<std::int32_t>(std::min<std::size_t>(n - i, 4));
-        std::int32_t j = 0;
-        UChar32 c;
-        U8_NEXT(p + i, j, remaining, c);
-        if (c < 0) return false;
-        i += static_cast<std::size_t>(j);
-    }
-    return true;
-}
-
 std::string latin1ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);
@@ -270,7 +252,7 @@ std::string readText(const fs::path& file) {
 }
 
 std::string decodeText(std::string bytes) {
-    if (isValidUtf8(bytes)) return bytes;
+    if (Utf8::isValid(bytes)) return bytes;
     return latin1ToUtf8(bytes);
 }
 

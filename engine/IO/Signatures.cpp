@@ -106,6 +106,13 @@ std::optional<std::uint64_t> count(const boost::json::object& o, std::string_vie
     return std::nullopt;
 }
 
+// Record and key files are pretty JSON with sorted keys and "/" written as
+// "\/" (Base64 texts are full of slashes): every build must produce the
+// same bytes for the same record. Readers take either form.
+std::string writeSignatureJson(const boost::json::object& o) {
+    return Json::write(o, {.pretty = true, .sortKeys = true, .escapeSlashes = true});
+}
+
 std::optional<boost::json::object> parseObject(std::string_view textIn) {
     try {
         boost::json::value v = Json::parse(textIn);
@@ -263,7 +270,7 @@ std::string encode(const Record& r) {
     o["publicKey"] = r.publicKey;
     o["signedAt"] = r.signedAt;
     o["signature"] = r.signature;
-    return Json::write(o, {.pretty = true, .sortKeys = true});
+    return writeSignatureJson(o);
 }
 
 std::optional<Record> decodeRecord(std::string_view textIn) {
@@ -283,7 +290,7 @@ std::string encode(const Key& key) {
     o["seed"] = key.seed;
     o["publicKey"] = key.publicKey;
     o["created"] = key.created;
-    return Json::write(o, {.pretty = true, .sortKeys = true});
+    return writeSignatureJson(o);
 }
 
 std::optional<Key> decodeKey(std::string_view textIn) {

@@ -106,8 +106,9 @@ std::filesystem::path signaturePath(const std::filesystem::path& file);
 // of spaces and tabs, empty pieces dropped.
 std::set<std::string> trusted(const ZorvaDocument& document);
 
-// Record and key files as JSON text (pretty, keys sorted), and back; the
-// readers are absent for text that is not such a file.
+// Record and key files as JSON text (pretty, keys sorted, "/" written as
+// "\/"), and back; the readers take slashes in either form and are absent
+// for text that is not such a file.
 std::string encode(const Record& record);
 std::optional<Record> decodeRecord(std::string_view text);
 std::string encode(const Key& key);

@@ -586,25 +586,23 @@ std::optional<ZorvaDocument> decodeWithLists(std::string_view bytes) {
     }
     if (!doc) return std::nullopt;
 
-    std::int64_t largest = std::numeric_limits<std::int64_t>::min();
     if (spans->entities) {
         auto entities = decodeList<Entity>(bytes, *spans->entities);
         if (!entities) return std::nullopt;
-        for (const Entity& e : *entities) largest = std::max(largest, e.id);
         doc->entities = SharedList<Entity>(std::move(*entities));
     }
     if (spans->elements) {
         auto elements = decodeList<BIMElement>(bytes, *spans->elements);
         if (!elements) return std::nullopt;
-        for (const BIMElement& e : *elements) largest = std::max(largest, e.id);
         doc->elements = SharedList<BIMElement>(std::move(*elements));
     }
-    // The document reader keeps nextID above every id in use; it saw the
-    // lists empty, so their ids are counted here. The one failure it reports
-    // (no id left) is left to the plain path.
-    if (largest >= doc->nextID) {
-        if (largest == std::numeric_limits<std::int64_t>::max()) return std::nullopt;
-        doc->nextID = largest + 1;
+    // The document reader settled the ids with the lists empty, so it runs
+    // again on the full lists. The one failure it reports (no id left) is
+    // left to the plain path.
+    try {
+        settleReadIDs(*doc);
+    } catch (const JsonError&) {
+        return std::nullopt;
     }
     return doc;
 }

@@ -203,10 +203,17 @@ void hashAppend(Hasher& h, const ZorvaDocument& doc);
 
 // All 35 fields are written. Reading starts from a new document; a key that is
 // missing or null keeps the new-document value, a present one replaces the
-// field whole; the first bad key or row fails the whole read. nextID is then
-// raised above every entity and element id (sheets included).
+// field whole; the first bad key or row fails the whole read. The ids are then
+// settled (settleReadIDs).
 boost::json::value toJson(const ZorvaDocument& doc);
 void fromJson(const boost::json::value& j, ZorvaDocument& doc);
+
+// Makes the ids of a document just read name one object each: nextID is
+// raised above every entity and element id (sheets included), then every
+// later holder of an id already held (model entities, then elements, then
+// sheet entities, each in order) gets a fresh id from nextID while the first
+// keeps its own. Throws JsonError (at "nextID") when no id is left.
+void settleReadIDs(ZorvaDocument& doc);
 
 // Whole-document undo and redo. Each entry is the document from before its step.
 struct UndoHistory {

@@ -15,8 +15,10 @@
 #include "engine/Model/Schedules.h"
 #include "engine/Model/StairTypes.h"
 
+#include <algorithm>
 #include <limits>
 #include <tuple>
+#include <unordered_set>
 
 namespace zorva {
 
@@ -81,11 +83,6 @@ bool sameValue(const SharedList<T>& a, const SharedList<T>& b) {
     return a.sameAs(b, [](const T& x, const T& y) { return sameText(x, y); });
 }
 
-std::int64_t largestId(const auto& objects, std::int64_t start) {
-    for (const auto& o : objects) start = std::max(start, o.id);
-    return start;
-}
-
 }  // namespace
 
 bool operator==(const ZorvaDocument& a, const ZorvaDocument& b) {
@@ -111,17 +108,45 @@ void fromJson(const boost::json::value& j, ZorvaDocument& out) {
     ZorvaDocument doc;
     forEachField([&](const auto& field) { r.ifPresent(field.key, doc.*field.member); });
 
+    settleReadIDs(doc);
+    out = std::move(doc);
+}
+
+void settleReadIDs(ZorvaDocument& doc) {
     // Entities on sheets share the id space with model space, so they count too.
-    std::int64_t largest = largestId(doc.entities, 0);
-    largest = largestId(doc.elements, largest);
-    for (const auto& layout : doc.layouts) largest = largestId(layout.entities, largest);
+    std::vector<std::int64_t> ids;
+    ids.reserve(doc.entities.size() + doc.elements.size());
+    for (const Entity& e : doc.entities) ids.push_back(e.id);
+    for (const BIMElement& e : doc.elements) ids.push_back(e.id);
+    for (const Layout& layout : doc.layouts)
+        for (const Entity& e : layout.entities) ids.push_back(e.id);
+    std::sort(ids.begin(), ids.end());
+    // Ids start at 1, so a counter at 0 or below is raised even without objects.
+    const std::int64_t largest = ids.empty() ? 0 : std::max<std::int64_t>(ids.back(), 0);
     if (largest >= doc.nextID) {
         if (largest == std::numeric_limits<std::int64_t>::max())
             throw JsonError(JsonError::Kind::dataCorrupted,
                             "object id " + std::to_string(largest) + " leaves no id for new objects", "nextID");
         doc.nextID = largest + 1;
     }
-    out = std::move(doc);
+    if (std::adjacent_find(ids.begin(), ids.end()) == ids.end()) return;
+
+    // A file written by hand or by a faulty tool: two objects with one id
+    // would be picked, changed and erased together.
+    std::unordered_set<std::int64_t> held;
+    held.reserve(ids.size());
+    auto fresh = [&doc]() {
+        if (doc.nextID == std::numeric_limits<std::int64_t>::max())
+            throw JsonError(JsonError::Kind::dataCorrupted, "no id is left for objects that share one", "nextID");
+        return doc.nextID++;
+    };
+    for (std::size_t i = 0; i < doc.entities.size(); ++i)
+        if (!held.insert(doc.entities[i].id).second) doc.entities.mut(i).id = fresh();
+    for (std::size_t i = 0; i < doc.elements.size(); ++i)
+        if (!held.insert(doc.elements[i].id).second) doc.elements.mut(i).id = fresh();
+    for (std::size_t l = 0; l < doc.layouts.size(); ++l)
+        for (std::size_t i = 0; i < doc.layouts[l].entities.size(); ++i)
+            if (!held.insert(doc.layouts[l].entities[i].id).second) doc.layouts.mut()[l].entities[i].id = fresh();
 }
 
 // ---------------------------------------------------------------------------

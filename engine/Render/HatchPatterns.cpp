@@ -82,6 +82,14 @@ std::vector<Family> parseFamilies(std::string_view definition) {
     return out;
 }
 
+// At least one family, and every family with a spacing across its lines.
+bool acceptsFamilies(const std::vector<Family>& parsed) {
+    if (parsed.empty()) return false;
+    for (const auto& f : parsed)
+        if (!(std::fabs(f.delta.y) > 1e-12)) return false;
+    return true;
+}
+
 }  // namespace
 
 const std::map<std::string, std::vector<Family>>& families() {
@@ -172,13 +180,13 @@ bool registerPattern(std::string_view name, std::string_view definition) {
             return true;
     }
     std::vector<Family> parsed = parseFamilies(definition);
-    if (parsed.empty()) return false;
-    for (const auto& f : parsed)
-        if (!(std::fabs(f.delta.y) > 1e-12)) return false;
+    if (!acceptsFamilies(parsed)) return false;
     std::lock_guard guard(custom.lock);
     custom.patterns[key] = CustomPattern{std::string(definition), std::move(parsed)};
     return true;
 }
+
+bool acceptsDefinition(std::string_view definition) { return acceptsFamilies(parseFamilies(definition)); }
 
 void registerPatterns(const ZorvaDocument& doc) {
     static constexpr std::string_view prefix = "HPPAT:";

@@ -55,6 +55,8 @@ std::vector<std::pair<std::string, std::string>> parsePat(std::string_view text)
 // registered with the same text; false, registering nothing, when no line
 // reads as a family or a family's spacing (delta y) is 1e-12 or less.
 bool registerPattern(std::string_view name, std::string_view definition);
+// Whether registerPattern would take the definition; registers nothing.
+bool acceptsDefinition(std::string_view definition);
 // Registers every "HPPAT:<name>" variable of the document.
 void registerPatterns(const ZorvaDocument& doc);
 

@@ -4,6 +4,7 @@
 #include "engine/Commands/CommandDef.h"
 #include "engine/Commands/Editor.h"
 #include "engine/Math/Json.h"
+#include "engine/Model/CurveRecords.h"
 #include "engine/Model/Document.h"
 
 #include <boost/json.hpp>
@@ -16,8 +17,18 @@ namespace {
 
 namespace json = boost::json;
 
+// TLINES: three log lines.
+Task<void> mcpTestThreeLines(Editor& ed) {
+    for (const char* line : {"first", "second", "third"}) ed.print(line);
+    co_return;
+}
+
 class McpServerTest : public ::testing::Test {
 protected:
+    McpServerTest() {
+        registry.registerCommand(CommandDef("TLINES", {}, "Tools", "Three lines.", false, mcpTestThreeLines));
+    }
+
     CommandRegistry registry;
     Editor ed{ZorvaDocument{}, registry};
     McpServer server{ed, std::nullopt};
@@ -264,6 +275,97 @@ TEST_F(McpServerTest, AHugeLineIsSkippedAndServingGoesOn) {
     EXPECT_EQ(replies[0], errorReply(nullptr, -32700, "Parse error"));
     EXPECT_EQ(replies[1].at("id"), 1);
     EXPECT_NE(err.str().find("longer than"), std::string::npos);
+}
+
+TEST_F(McpServerTest, NumbersAreEchoedAsTheClientWroteThem) {
+    // Ids that no 64-bit integer or double holds exactly, and forms a parse
+    // would change (-0, 1.50, exponents).
+    for (const std::string raw : {"-9223372036854775809", "12345678901234567890123", "1e400", "-0", "1.50", "2E3",
+                                  "-1.5e-7", "18446744073709551615", "7"}) {
+        EXPECT_EQ(exchange(R"({"jsonrpc":"2.0","id":)" + raw + R"(,"method":"ping"})" "\n").size(), 1u) << raw;
+        EXPECT_EQ(out.str(), R"({"jsonrpc":"2.0","id":)" + raw + R"(,"result":{}})" "\n") << raw;
+    }
+    const std::pair<std::string, std::string> cases[] = {
+        // Batch elements, error replies, and elements that are no object.
+        {R"([{"id":1e400,"method":"ping"},{"id":-0,"method":5},7,{"id":12345678901234567890123,"method":"nope"}])",
+         R"([{"jsonrpc":"2.0","id":1e400,"result":{}},)"
+         R"({"jsonrpc":"2.0","id":-0,"error":{"code":-32600,"message":"Invalid Request"}},)"
+         R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request"}},)"
+         R"({"jsonrpc":"2.0","id":12345678901234567890123,"error":{"code":-32601,"message":"Method not found: nope"}}])"},
+        // The last of two ids counts, as in the parse; an escaped key is the
+        // same key; an "id" deeper down is not the request's.
+        {R"({"id":1,"id":1e400,"method":"ping"})", R"({"jsonrpc":"2.0","id":1e400,"result":{}})"},
+        {R"( { "\u0069d" : 1E400 , "method":"ping"})", R"({"jsonrpc":"2.0","id":1E400,"result":{}})"},
+        {R"({"params":{"id":1e300,"x":["id",{"id":2}]},"method":"ping","id":-0.0})",
+         R"({"jsonrpc":"2.0","id":-0.0,"result":{}})"},
+    };
+    for (const auto& [request, reply] : cases) {
+        exchange(request + "\n");
+        EXPECT_EQ(out.str(), reply + "\n") << request;
+    }
+    // A numeric progress token comes back in every progress notification.
+    const std::vector<json::value> lines = exchange(
+        R"({"id":3,"method":"tools/call","params":{"name":"run_command","arguments":{"command":"TLINES"},)"
+        R"("_meta":{"progressToken":12345678901234567890123}}})" "\n");
+    ASSERT_GE(lines.size(), 4u);
+    std::istringstream written(out.str());
+    std::string line;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        std::getline(written, line);
+        EXPECT_NE(line.find(R"("progressToken":12345678901234567890123,)"), std::string::npos) << line;
+    }
+}
+
+// The text of a tool call's failure.
+std::string mcpTestErrorText(const json::value& reply) {
+    const json::value& result = reply.at("result");
+    EXPECT_EQ(result.at("isError"), true) << reply;
+    return json::value_to<std::string>(result.at("content").at(0).at("text"));
+}
+
+TEST_F(McpServerTest, RepliesAreHeldToTheLimitAndPointToThePagedTools) {
+    ed.editDoc([](ZorvaDocument& d) {
+        for (int i = 0; i < 60; ++i) d.add(Geometry(Vec2{double(i), 0}), std::nullopt, ColorRef::byLayer());
+    });
+    const std::string listTen =
+        R"({"id":1,"method":"tools/call","params":{"name":"list_entities","arguments":{"limit":10}}})";
+    exchange(listTen + "\n");
+    const std::size_t listReply = out.str().size() - 1;
+    server.maxReplyBytes = 2 * listReply + 200;  // two such replies fit in a batch, three do not
+    const std::string limitText = std::to_string(server.maxReplyBytes) + " bytes";
+    const std::string advice = "Error: the reply would be longer than the " + limitText +
+                               " one reply may hold; read the drawing in parts with list_entities (type, layer, "
+                               "limit) and list_elements (type, level)";
+
+    // One reply: the whole document is too long, a page of it is not.
+    json::value reply = one(R"({"id":1,"method":"tools/call","params":{"name":"get_document"}})" "\n");
+    EXPECT_EQ(mcpTestErrorText(reply), advice);
+    EXPECT_EQ(one(listTen + "\n").at("result").at("isError"), false);
+    EXPECT_EQ(out.str().size() - 1, listReply);
+
+    // A batch is one reply: the element that would make it too long gets the
+    // error, the elements after it are still answered.
+    const std::vector<json::value> lines = exchange("[" + listTen + "," + listTen + "," + listTen + "," +
+                                                    R"({"id":2,"method":"ping"}])" "\n");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_LE(out.str().size() - 1, server.maxReplyBytes + 400);
+    const json::array& replies = lines[0].as_array();
+    ASSERT_EQ(replies.size(), 4u);
+    EXPECT_EQ(replies[0].at("result").at("isError"), false);
+    EXPECT_EQ(replies[1].at("result").at("isError"), false);
+    EXPECT_EQ(mcpTestErrorText(replies[2]), advice + ", or send fewer requests in one batch");
+    EXPECT_EQ(replies[3], (json::object{{"jsonrpc", "2.0"}, {"id", 2}, {"result", json::object{}}}));
+    // A reply too long on its own says only that, in a batch too.
+    const json::value alone =
+        one(R"([{"id":1,"method":"tools/call","params":{"name":"get_document"}}])" "\n");
+    EXPECT_EQ(mcpTestErrorText(alone.at(0)), advice);
+
+    // Other methods answer with an error reply.
+    server.maxReplyBytes = 1000;
+    EXPECT_EQ(one(R"({"id":5,"method":"tools/list"})" "\n"),
+              errorReply(5, -32603,
+                         "the reply would be longer than the 1000 bytes one reply may hold; read the drawing in "
+                         "parts with list_entities (type, layer, limit) and list_elements (type, level)"));
 }
 
 }  // namespace

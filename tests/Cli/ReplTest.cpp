@@ -114,14 +114,71 @@ TEST_F(ReplTest, ScriptsRunEveryLineAndUnreadableScriptsFail) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "Command: TFAILS\nBroken on purpose.\nCommand: TDOT\nSpecify point: 1,1\n");
 
+    // A script that is not UTF-8 says where it stops being so (bytes from 0).
     writeText(dir / "latin1.scr", "TEXT caf\xE9\n");
-    for (std::string name : {"missing.scr", "latin1.scr"}) {
+    writeText(dir / "cut.scr", "TDOT 1,1\nTDOT \xE2\x82");
+    const std::pair<std::string, std::string> unreadable[] = {
+        {"missing.scr", ""}, {"latin1.scr", ": not UTF-8 at byte 8"}, {"cut.scr", ": not UTF-8 at byte 14"}};
+    for (const auto& [name, why] : unreadable) {
         auto bad = cli({"-s", name, "-o", "never.zorva"});
         EXPECT_EQ(bad.status, 1);
         EXPECT_EQ(bad.out, "");
-        EXPECT_EQ(bad.err, "Cannot read script " + path(name) + "\n");
+        EXPECT_EQ(bad.err, "Cannot read script " + path(name) + why + "\n");
         EXPECT_FALSE(fs::exists(dir / "never.zorva"));
     }
+}
+
+TEST_F(ReplTest, AByteOrderMarkBeforeTheFirstCommandIsSkipped) {
+    writeText(dir / "bom.scr", "\xEF\xBB\xBFTDOT 1,1\r\nTDOT 2,2\r\n");
+    auto r = cli({"-s", "bom.scr"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Command: TDOT\nSpecify point: 1,1\nCommand: TDOT\nSpecify point: 2,2\n");
+}
+
+// A pasted page or a huge stored value is echoed cut short, never whole.
+TEST_F(ReplTest, MessagesEchoAtMostAFewHundredCharacters) {
+    const std::string huge(100000, 'q'), hugeName(100000, 'Q');
+    const std::string clipped = std::string(256, 'q') + "\u2026", clippedName = std::string(256, 'Q') + "\u2026";
+    const std::pair<std::string, std::string> cases[] = {
+        {huge, "Unknown command \"" + clippedName + "\". Press F1 or type HELP."},
+        {"TDOT " + huge, "Specify point: " + clipped},
+        {"TDOT " + huge, "Invalid input \"" + clipped + "\"."},
+        {"LAYER Set " + huge, "Cannot find layer \"" + clipped + "\"."},
+        {"CLAYER " + huge, "Cannot find layer \"" + clipped + "\"."},
+    };
+    for (const auto& [line, expected] : cases) {
+        auto r = cli({}, line + "\n");
+        EXPECT_NE(r.out.find(expected + "\n"), std::string::npos) << r.out.substr(0, 2000);
+        std::istringstream lines(r.out);
+        for (std::string shown; std::getline(lines, shown);) EXPECT_LT(shown.size(), 1000u) << shown.substr(0, 300);
+    }
+    // A stored value shown as a prompt's default.
+    InputRequest request;
+    request.message = "Enter text";
+    request.defaultValue = huge;
+    EXPECT_EQ(request.promptText(), "Enter text <" + clipped + ">:");
+
+    auto option = cli({"--" + huge});
+    EXPECT_EQ(option.status, 2);
+    EXPECT_TRUE(option.err.starts_with("Unknown option --" + std::string(254, 'q') + "\u2026\n")) << option.err.substr(0, 400);
+}
+
+TEST_F(ReplTest, AFailedSaveOrExportEndsTheLoopWithAFailureStatus) {
+    fs::create_directory(dir / "locked");
+    writeDrawing(dir / "locked" / "plan.zorva", 1);
+    fs::permissions(dir / "locked" / "plan.zorva", fs::perms::owner_read);
+    const std::pair<std::string, int> cases[] = {
+        {"TDOT 1,1\n:save a.zorva\n:export b.svg\n", 0},
+        {":save\n", 0},  // "Needs a path." tries nothing
+        {":export x.nope\n:save c.zorva\n", 1},
+        {":save locked/plan.zorva\n", 1},
+    };
+    for (const auto& [input, status] : cases) {
+        auto r = cli({"-o", "out.zorva"}, input);
+        EXPECT_EQ(r.status, status) << input << r.out << r.err;
+        EXPECT_EQ(r.err, "Wrote " + path("out.zorva") + "\n") << input;  // --out is still written
+    }
+    EXPECT_TRUE(fs::exists(dir / "c.zorva"));  // the loop went on after the failure
 }
 
 TEST_F(ReplTest, TheNextLineWaitsForBackgroundWork) {

@@ -168,6 +168,85 @@ TEST(DrawConstructionTest, TtrCenterPicksTheCandidateNearestThePicks) {
     EXPECT_FALSE(DrawCommands::ttrCenter(horizontal, vertical, {10, 0}, {0, 10}, 0));
 }
 
+TEST(DrawConstructionTest, OffsetsAndIntersectionsInTheirFixedOrder) {
+    using DrawCommands::Curve;
+    const auto circles = [](const std::vector<Curve>& curves) {
+        std::vector<double> radii;
+        for (const Curve& c : curves) radii.push_back(std::get<CircleGeom>(c.value).radius);
+        return radii;
+    };
+    EXPECT_EQ(circles(DrawCommands::offsets(Curve::circle({0, 0}, 5), 5)), (std::vector<double>{10}));
+    EXPECT_EQ(circles(DrawCommands::offsets(Curve::circle({0, 0}, 5), 2)), (std::vector<double>{7, 3}));
+    EXPECT_EQ(circles(DrawCommands::offsets(Curve::circle({0, 0}, 5), 8)), (std::vector<double>{13, 3}));
+    EXPECT_EQ(DrawCommands::offsets(Curve::line({0, 0}, {10, 0}), 2),
+              (std::vector<Curve>{Curve::line({0, 2}, {10, 2}), Curve::line({0, -2}, {10, -2})}));
+    EXPECT_EQ(DrawCommands::offsets(Curve::line({1, 1}, {1, 1}), 2),
+              (std::vector<Curve>{Curve::line({1, 1}, {1, 1}), Curve::line({1, 1}, {1, 1})}));
+
+    struct Case {
+        Curve a, b;
+        std::vector<Vec2> points;
+    };
+    const Case cases[] = {
+        {Curve::circle({0, 0}, 5), Curve::circle({10, 0}, 5), {{5, 0}}},
+        {Curve::circle({0, 0}, 5), Curve::circle({6, 0}, 5), {{3, 4}, {3, -4}}},
+        {Curve::circle({0, 0}, 5), Curve::circle({0, 0}, 5), {}},
+        {Curve::line({0, 0}, {1, 0}), Curve::line({0, 3}, {1, 3}), {}},
+        {Curve::line({0, 0}, {1, 0}), Curve::line({0, 0}, {2, 0}), {}},      // coinciding lines
+        {Curve::line({0, 0}, {1, 0}), Curve::line({5, 5}, {5, 6}), {{5, 0}}},  // beyond both ends
+        {Curve::line({-10, 3}, {10, 3}), Curve::circle({0, 0}, 5), {{4, 3}, {-4, 3}}},
+        {Curve::circle({0, 0}, 5), Curve::line({-10, 3}, {10, 3}), {{4, 3}, {-4, 3}}},
+        {Curve::line({-10, 5}, {10, 5}), Curve::circle({0, 0}, 5), {{0, 5}}},
+        {Curve::line({2, 2}, {2, 2}), Curve::circle({0, 0}, 5), {}},
+    };
+    for (const Case& c : cases) {
+        const auto found = DrawCommands::intersect(c.a, c.b);
+        ASSERT_EQ(found.size(), c.points.size());
+        for (std::size_t i = 0; i < found.size(); ++i)
+            EXPECT_TRUE(found[i].isClose(c.points[i], 1e-9)) << found[i].description();
+    }
+}
+
+// Mirror-image circles score alike; the first found wins, in the order
+// first object's offsets (outer or left first), second object's offsets,
+// meeting points. Large radii work wherever the offsets still meet.
+TEST(DrawConstructionTest, TtrCenterTiesAndLargeRadii) {
+    const Geometry horizontal(LineGeom{{0, 0}, {10, 0}}), vertical(LineGeom{{0, 0}, {0, 10}});
+    const Geometry ring(CircleGeom{{0, 0}, 5}), farRing(CircleGeom{{20, 0}, 5});
+    const Geometry arc(ArcGeom{{0, 0}, 5, 0, kPi / 2}), farArc(ArcGeom{{20, 0}, 5, kPi / 2, kPi});
+    struct Case {
+        const char* what;
+        const Geometry* a;
+        const Geometry* b;
+        Vec2 pick1, pick2;
+        double radius;
+        Vec2 center;
+    };
+    const Case cases[] = {
+        // Picks at the corner: all four corner circles score 2r.
+        {"lines, tie", &horizontal, &vertical, {0, 0}, {0, 0}, 5, {-5, 5}},
+        {"lines, tie, reversed", &vertical, &horizontal, {0, 0}, {0, 0}, 5, {-5, 5}},
+        {"lines, r = 10000", &horizontal, &vertical, {10, 0}, {0, 10}, 10000, {10000, 10000}},
+        {"lines, r = 10000, tie", &horizontal, &vertical, {0, 0}, {0, 0}, 10000, {-10000, 10000}},
+        // Picks on the axis between two circles: above and below score alike.
+        {"circles, tie", &ring, &farRing, {5, 0}, {15, 0}, 6, {10, std::sqrt(121.0 - 100.0)}},
+        {"arcs, tie", &arc, &farArc, {5, 0}, {15, 0}, 6, {10, std::sqrt(121.0 - 100.0)}},
+        // Picks on top of the two: the circle resting on both from above.
+        {"circles, r = 10000", &ring, &farRing, {0, 5}, {20, 5}, 10000, {10, std::sqrt(10005.0 * 10005 - 100)}},
+        {"arcs, r = 10000", &arc, &farArc, {0, 5}, {20, 5}, 10000, {10, std::sqrt(10005.0 * 10005 - 100)}},
+        // Left and right of the pick on the line score alike.
+        {"line and circle, tie", &horizontal, &ring, {0, 0}, {0, 5}, 2, {std::sqrt(5.0), 2}},
+        {"line and arc, r = 10000, tie", &horizontal, &arc, {0, 0}, {0, 5}, 10000,
+         {std::sqrt(10005.0 * 10005 - 1e8), 10000}},
+    };
+    for (const Case& c : cases) {
+        const auto center = DrawCommands::ttrCenter(*c.a, *c.b, c.pick1, c.pick2, c.radius);
+        ASSERT_TRUE(center) << c.what;
+        EXPECT_TRUE(center->isClose(c.center, 1e-6 * std::max(1.0, c.radius))) << c.what << ": "
+                                                                                  << center->description();
+    }
+}
+
 Task<void> askDirection(Editor& ed) {
     const auto d = co_await DrawCommands::tangentInput(ed, "Specify start tangent direction");
     ed.print(d ? d->description() : "none");

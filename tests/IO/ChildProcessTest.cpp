@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 namespace zorva {
 namespace {
@@ -44,6 +48,21 @@ TEST(ChildProcessTest, InputIsEmptyAndSlowChildrenAreStopped) {
     auto stopped = ChildProcess::run(sleeper);
     EXPECT_TRUE(stopped.timedOut);
     EXPECT_FALSE(stopped.succeeded());
+}
+
+// zorva-cli ignores SIGXFSZ for its own saves; the programs it runs get the
+// default back and still end on the signal past a file-size limit.
+TEST(ChildProcessTest, ChildrenGetTheDefaultFileSizeSignalBack) {
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    const std::string target =
+        (std::filesystem::temp_directory_path() / ("zorva-xfsz-" + std::to_string(::getpid()))).string();
+    ChildProcess::Options options;
+    options.executable = "/bin/sh";
+    options.arguments = {"-c", "ulimit -f 1 && exec head -c 100000 /dev/zero > \"$0\"", target};
+    const auto result = ChildProcess::run(options);
+    std::signal(SIGXFSZ, previous);
+    std::filesystem::remove(target);
+    EXPECT_EQ(result.signal, SIGXFSZ) << result.exitStatus << " " << result.err;
 }
 
 TEST(ChildProcessTest, AMissingProgramCannotStart) {

@@ -121,6 +121,36 @@ TEST(SignaturesTest, RecordFieldsAndMessage) {
     EXPECT_EQ(FileSignature::decodeRecord(FileSignature::encode(r)), r);
 }
 
+// Base64 texts are full of slashes; both files write them as "\/" so that
+// every build produces the same bytes, and read either form.
+TEST(SignaturesTest, FilesEscapeSlashesAndReadBothForms) {
+    const FileSignature::Key k{"Ada/Bo", "ab/c+d==", "pk//x=", "2025-01-01T10:00:00Z"};
+    const std::string keyText = FileSignature::encode(k);
+    EXPECT_EQ(keyText, "{\n  \"created\": \"2025-01-01T10:00:00Z\",\n  \"publicKey\": \"pk\\/\\/x=\",\n"
+                       "  \"seed\": \"ab\\/c+d==\",\n  \"signer\": \"Ada\\/Bo\"\n}");
+    Record r = FileSignature::sign(bytes("abc"), "a.txt", key(), kNow);
+    r.signature = "sig/na/ture==";
+    const std::string recordText = FileSignature::encode(r);
+    for (std::size_t at = recordText.find('/'); at != std::string::npos; at = recordText.find('/', at + 1))
+        EXPECT_EQ(recordText[at - 1], '\\') << recordText;  // every slash escaped
+    EXPECT_NE(recordText.find("\"signature\": \"sig\\/na\\/ture==\""), std::string::npos);
+    auto plain = [](std::string text) {
+        for (std::size_t at; (at = text.find("\\/")) != std::string::npos;) text.erase(at, 1);
+        return text;
+    };
+    for (const std::string& text : {keyText, plain(keyText)}) EXPECT_EQ(FileSignature::decodeKey(text), k) << text;
+    for (const std::string& text : {recordText, plain(recordText)})
+        EXPECT_EQ(FileSignature::decodeRecord(text), r) << text;
+
+    // The files on disk are those texts.
+    ScratchDir dir;
+    FileSignature::saveKey(k, dir / "key.json");
+    EXPECT_EQ(readFile(dir / "key.json"), bytes(keyText));
+    writeFile(dir / "plan.pdf", bytes("abc"));
+    const Record signedRecord = FileSignature::signFile(dir / "plan.pdf", key());
+    EXPECT_EQ(readFile(dir / "plan.pdf.sig"), bytes(FileSignature::encode(signedRecord)));
+}
+
 TEST(SignaturesTest, EditedPublicKeyInKeyFileStillSigns) {
     auto k = key();
     auto real = k.publicKey;

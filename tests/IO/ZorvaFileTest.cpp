@@ -241,6 +241,44 @@ TEST(ZorvaFileTest, DamagedFilesAreRefusedNeverCrash) {
     }
 }
 
+// What a faulty tool or a hand edit writes: objects sharing ids, nextID behind.
+std::string fileWithSharedIDs() {
+    ZorvaDocument doc;
+    doc.add(Geometry(LineGeom{{0, 0}, {10, 0}}), std::nullopt, ColorRef::byLayer());      // 1
+    doc.add(Geometry(LineGeom{{0, 100}, {10, 100}}), std::nullopt, ColorRef::byLayer());  // 2
+    doc.add(Geometry(Vec2{5, 5}), std::nullopt, ColorRef::byLayer());                     // 3
+    doc.addElement(BIMGeometry(WallGeom{.start = {0, 0}, .end = {100, 0}, .thickness = 20, .height = 2700}));  // 4
+    Layout sheet;
+    sheet.name = "A-101";
+    Entity title;
+    title.id = doc.allocateID();  // 5
+    title.geometry = Geometry(Vec2{1, 1});
+    sheet.entities.push_back(title);
+    doc.layouts.mut().push_back(sheet);
+    doc.entities.mut(1).id = 1;
+    doc.elements.mut(0).id = 1;
+    doc.layouts.mut().back().entities[0].id = 3;
+    doc.nextID = 2;
+    return ZorvaFile::encode(doc);
+}
+
+TEST(ZorvaFileTest, LaterHoldersOfAnIDGetFreshOnes) {
+    const std::string bytes = fileWithSharedIDs();
+    for (const ZorvaDocument& doc : {ZorvaFile::decode(bytes), ZorvaFile::decodeMigrating(bytes)}) {
+        // The first holder keeps its id; the others are numbered on from the
+        // largest id in the file, in reading order.
+        EXPECT_EQ(doc.allIDs(), (std::vector<std::int64_t>{1, 4, 3, 5}));
+        EXPECT_EQ(doc.entities[1].geometry, Geometry(LineGeom{{0, 100}, {10, 100}}));
+        EXPECT_EQ(doc.layouts.back().entities[0].id, 6);
+        EXPECT_EQ(doc.nextID, 7);
+    }
+    // A file without shared ids reads as it was written.
+    ZorvaDocument plain;
+    plain.add(Geometry(Vec2{1, 1}), std::nullopt, ColorRef::byLayer());
+    plain.add(Geometry(Vec2{2, 2}), std::nullopt, ColorRef::byLayer());
+    EXPECT_EQ(ZorvaFile::decode(ZorvaFile::encode(plain)), plain);
+}
+
 TEST(ZorvaFileTest, VersionOneFixtureReads) {
     ZorvaDocument doc = ZorvaFile::decode(fixture("version1-bare.json"));
     EXPECT_EQ(doc.formatVersion, 6);

@@ -129,6 +129,12 @@ TEST(DocumentJsonTest, RepairsTheIdCounter) {
     auto json = toJson(doc);
     json.as_object().erase("nextID");
     EXPECT_EQ(Json::decode<ZorvaDocument>(json).nextID, 10);
+
+    // Objects sharing an id: the first keeps it, the others are numbered on.
+    const ZorvaDocument shared =
+        read(R"({"nextID":2,"entities":[)" + entityJson(3) + "," + entityJson(3) + "," + entityJson(1) + "]}");
+    EXPECT_EQ(shared.allIDs(), (std::vector<std::int64_t>{3, 4, 1}));
+    EXPECT_EQ(shared.nextID, 5);
 }
 
 TEST(DocumentJsonTest, BadInputFailsWholeWithTheKey) {

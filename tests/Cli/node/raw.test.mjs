@@ -81,3 +81,50 @@ test('standard output carries only protocol lines while commands print', async (
     assert.equal(note.id, undefined);
   }
 });
+
+test('every progress notification of a call comes before its reply', async () => {
+  let input = '';
+  const call = (id, token) =>
+    JSON.stringify({
+      jsonrpc: '2.0',
+      id,
+      method: 'tools/call',
+      params: { name: 'run_command', arguments: { command: 'LINE 0,0 1000,0 \nNOSUCHCOMMAND' }, _meta: { progressToken: token } },
+    });
+  for (let i = 1; i <= 20; ++i) input += call(i, `p${i}`) + '\n';
+  input += `[${call(21, 'p21')},${call(22, 'p22')}]\n`;
+  const { status, text } = await exchange(input);
+  assert.equal(status, 0);
+  const seen = new Map();
+  const answered = new Set();
+  const reply = (message) => {
+    const token = `p${message.id}`;
+    assert.equal(seen.get(token), message.result.structuredContent.log.length, `request ${message.id}`);
+    answered.add(token);
+  };
+  for (const line of text.trimEnd().split('\n')) {
+    const message = JSON.parse(line);
+    if (Array.isArray(message)) {
+      message.forEach(reply);
+    } else if (message.method === 'notifications/progress') {
+      const { progressToken, progress } = message.params;
+      assert.ok(!answered.has(progressToken), `progress after the reply: ${line}`);
+      assert.equal(progress, (seen.get(progressToken) ?? 0) + 1);
+      seen.set(progressToken, progress);
+    } else {
+      reply(message);
+    }
+  }
+  assert.equal(answered.size, 22);
+});
+
+test('request ids come back exactly as written', async () => {
+  const ids = ['-9223372036854775809', '12345678901234567890123', '1e400', '-0', '1.50'];
+  const ping = (id) => `{"jsonrpc":"2.0","id":${id},"method":"ping"}`;
+  const pong = (id) => `{"jsonrpc":"2.0","id":${id},"result":{}}`;
+  const input = ids.map((id) => ping(id) + '\n').join('') + `[${ids.map(ping).join(',')}]\n`;
+  const { status, text } = await exchange(input);
+  assert.equal(status, 0);
+  const lines = text.trimEnd().split('\n');
+  assert.deepEqual(lines, [...ids.map(pong), `[${ids.map(pong).join(',')}]`]);
+});

@@ -7,7 +7,14 @@ cli=$1
 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$work"
-cp "$here/package.json" "$here/package-lock.json" "$here"/*.test.mjs "$work/"
 cd "$work"
-npm ci --no-audit --no-fund --loglevel=error
+# npm ci only when the pinned lock changed since the last install here
+# (installed.lock is written once an install has succeeded).
+if ! cmp -s "$here/package-lock.json" installed.lock; then
+  rm -f installed.lock
+  cp "$here/package.json" "$here/package-lock.json" .
+  npm ci --no-audit --no-fund --loglevel=error
+  cp package-lock.json installed.lock
+fi
+cp "$here"/*.test.mjs .
 ZORVA_CLI=$cli exec node --test ./*.test.mjs

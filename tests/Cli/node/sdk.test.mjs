@@ -9,17 +9,29 @@ import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js'
 const cli = process.env.ZORVA_CLI;
 if (!cli) throw new Error('ZORVA_CLI must name the zorva-cli program');
 
-async function connect() {
+// `received` gets every message the server sends after the handshake, in
+// stream order, as the transport reads it. What `onprogress` sees is not the
+// stream: the library hands notifications to their handlers a turn later than
+// replies and forgets a request's token on its reply, so a progress
+// notification read in the same chunk as the reply is dropped, however much
+// earlier it stands in the stream.
+async function connect(received = []) {
   const transport = new StdioClientTransport({ command: cli, args: ['--mcp'], stderr: 'pipe' });
   const client = new Client({ name: 'zorva-client-test', version: '1.0.0' });
   await client.connect(transport);
+  const handle = transport.onmessage;
+  transport.onmessage = (message, extra) => {
+    received.push(message);
+    handle?.(message, extra);
+  };
   return client;
 }
 
 const textOf = (result) => result.content.map((c) => c.text).join('');
 
 test('initialize, list tools, run a command and read the summary', async (t) => {
-  const client = await connect();
+  const received = [];
+  const client = await connect(received);
   try {
     const info = client.getServerVersion();
     assert.equal(info.name, 'zorva');
@@ -32,21 +44,31 @@ test('initialize, list tools, run a command and read the summary', async (t) => 
     assert.ok(names.includes('get_document_summary'));
     for (const tool of tools) assert.equal(tool.inputSchema.type, 'object', tool.name);
 
-    const progress = [];
-    const run = await client.callTool(
-      { name: 'run_command', arguments: { command: 'LINE 0,0 1000,0 ' } },
-      undefined,
-      { onprogress: (p) => progress.push(p) },
-    );
-    const log = run.structuredContent?.log ?? [];
-    if (run.isError || log.some((line) => /Unknown command/i.test(line))) {
-      t.skip(`LINE cannot run in this build yet: ${run.isError ? textOf(run) : log.join(' | ')}`);
-      return;
+    for (let round = 0; round < 5; ++round) {
+      received.length = 0;
+      const progress = [];
+      const run = await client.callTool(
+        { name: 'run_command', arguments: { command: round === 0 ? 'LINE 0,0 1000,0 ' : 'NOSUCHCOMMAND' } },
+        undefined,
+        { onprogress: (p) => progress.push(p) },
+      );
+      const log = run.structuredContent?.log ?? [];
+      if (round === 0 && (run.isError || log.some((line) => /Unknown command/i.test(line)))) {
+        t.skip(`LINE cannot run in this build yet: ${run.isError ? textOf(run) : log.join(' | ')}`);
+        return;
+      }
+      assert.ok(log.length > 0, 'the command log is returned');
+      // Every log line was streamed while the command ran, numbered from 1,
+      // all of it before the reply.
+      const replyAt = received.findIndex((message) => message.id !== undefined);
+      assert.ok(replyAt >= 0);
+      const notes = received.filter((message) => message.method === 'notifications/progress');
+      assert.deepEqual(received.slice(0, replyAt), notes);
+      assert.deepEqual(notes.map((n) => n.params.progress), log.map((_, i) => i + 1));
+      assert.deepEqual(notes.map((n) => n.params.message), log);
+      // The library passes on a leading part of them.
+      assert.deepEqual(progress.map((p) => p.message), log.slice(0, progress.length));
     }
-    assert.ok(log.length > 0, 'the command log is returned');
-    // Every log line was streamed while the command ran, numbered from 1.
-    assert.deepEqual(progress.map((p) => p.progress), log.map((_, i) => i + 1));
-    assert.deepEqual(progress.map((p) => p.message), log);
 
     const summary = await client.callTool({ name: 'get_document_summary', arguments: {} });
     assert.equal(summary.isError, false, textOf(summary));
