@@ -132,7 +132,7 @@ TEST(DocumentJsonTest, RepairsTheIdCounter) {
 
     // Objects sharing an id: the first keeps it, the others are numbered on.
     const ZorvaDocument shared =
-        read(R"({"nextID":2,"entities":[)" + entityJson(3) + "," + entityJson(3) + "," + entityJson(1) + "]}");
+        readDocument(R"({"nextID":2,"entities":[)" + entityJson(3) + "," + entityJson(3) + "," + entityJson(1) + "]}");
     EXPECT_EQ(shared.allIDs(), (std::vector<std::int64_t>{3, 4, 1}));
     EXPECT_EQ(shared.nextID, 5);
 }
