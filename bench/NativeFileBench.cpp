@@ -8,6 +8,7 @@
 // hatches, inserts and solids) and 2,000 walls: about 54 MB of JSON.
 
 #include "bench/PlanMix.h"
+#include "bench/ProcessMemory.h"
 #include "engine/IO/ChildProcess.h"
 #include "engine/IO/ZorvaFile.h"
 #include "engine/Model/Document.h"
@@ -19,7 +20,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <malloc.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -87,14 +87,6 @@ BENCHMARK(NativeFileOpenAndSave)->Unit(benchmark::kMillisecond);
 
 // ---- peak memory of an open ------------------------------------------------------
 
-std::int64_t statusKilobytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with(field)) return std::atoll(line.c_str() + std::string_view(field).size());
-    return -1;
-}
-
 // Peak resident memory of reading the file from disk and decoding it, over
 // the file's size. Linux resets the peak (VmHWM) when 5 is written to
 // clear_refs; elsewhere the counter reads -1.
@@ -103,16 +95,15 @@ void NativeFileOpenPeakMemory(benchmark::State& state) {
     std::ofstream(path, std::ios::binary) << largeFile();
     double ratio = -1;
     for (auto _ : state) {
-        ::malloc_trim(0);
-        bool reset = static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5");
-        std::int64_t before = statusKilobytes("VmRSS:");
+        bool reset = ProcessMemory::resetPeak();
+        std::int64_t before = ProcessMemory::statusKilobytes("VmRSS:");
         {
             std::ifstream in(path, std::ios::binary);
             std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             auto doc = ZorvaFile::decode(bytes);
             benchmark::DoNotOptimize(doc);
         }
-        std::int64_t peak = statusKilobytes("VmHWM:");
+        std::int64_t peak = ProcessMemory::statusKilobytes("VmHWM:");
         if (reset && before >= 0 && peak >= 0)
             ratio = static_cast<double>(peak - before) * 1024.0 / static_cast<double>(largeFile().size());
     }
