@@ -12,7 +12,7 @@ namespace zorva {
 namespace {
 
 // A grid of short lines and circles, 100,000 entities in all.
-const ZorvaDocument& bigDrawing() {
+const ZorvaDocument& snapGridDrawing() {
     static const ZorvaDocument doc = [] {
         ZorvaDocument d;
         std::vector<Entity> list;
@@ -36,7 +36,7 @@ const ZorvaDocument& bigDrawing() {
 const Vec2 cursors[] = {{1603, 2015}, {15060, 8030}, {30000, 30000}, {7020, 16049}};
 
 void BM_SnapIndexed(benchmark::State& state) {
-    const auto& doc = bigDrawing();
+    const auto& doc = snapGridDrawing();
     DraftSettings s;
     s.objectSnapTracking = false;
     Snap::find(cursors[0], doc, s, 10);  // builds the index once
@@ -49,7 +49,7 @@ void BM_SnapIndexed(benchmark::State& state) {
 BENCHMARK(BM_SnapIndexed)->Unit(benchmark::kMicrosecond);
 
 void BM_SnapScan(benchmark::State& state) {
-    const auto& doc = bigDrawing();
+    const auto& doc = snapGridDrawing();
     DraftSettings s;
     s.objectSnapTracking = false;
     std::size_t k = 0;

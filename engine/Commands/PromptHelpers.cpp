@@ -2,6 +2,7 @@
 
 #include "engine/Commands/InputParser.h"
 #include "engine/Math/Format.h"
+#include "engine/Math/TextScan.h"
 
 namespace zorva::PromptHelpers {
 
@@ -30,12 +31,6 @@ InputRequest promptRequest(std::string message, std::set<Kind> kinds, std::vecto
 
 namespace {
 
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 std::string joinIds(const std::vector<std::int64_t>& ids) {
     std::string out;
     for (std::int64_t id : ids) {
@@ -58,7 +53,7 @@ Task<std::optional<std::string>> getWord(Editor& editor, std::string prompt, std
     }
     case Case::number: co_return fmt(*answer.asNumber(), 4);
     case Case::text: {
-        const std::string word = trimmed(*answer.asText());
+        const std::string word(trimBlanks(*answer.asText()));
         if (word.empty()) co_return defaultValue;
         if (keywords.empty()) co_return word;
         co_return InputParser::matchKeyword(word, keywords).value_or(word);

@@ -8,6 +8,7 @@
 #include "engine/Drafting/LayerPatterns.h"
 #include "engine/Math/Format.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/TextScan.h"
 #include "engine/Model/Document.h"
 #include "engine/Model/Layouts.h"
 
@@ -112,16 +113,6 @@ std::vector<std::string> osnapListing(const DraftSettings& settings) {
 // ---- layer lists ----------------------------------------------------------
 
 namespace SettingsCommands {
-
-namespace {
-
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
 
 std::vector<std::size_t> matchLayers(const ZorvaDocument& doc, std::string_view patterns) {
     std::vector<std::string> parts;

@@ -2,6 +2,7 @@
 #include "engine/Drafting/LayerFilters.h"
 #include "engine/Drafting/LayerPatterns.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/TextScan.h"
 #include "engine/Model/Document.h"
 #include "engine/Model/Layouts.h"
 
@@ -13,12 +14,6 @@
 namespace zorva::LayerTranslator {
 
 namespace {
-
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
 
 // Splits at every line break a user's editor may write: LF, CR, CR LF, VT,
 // FF, NEL, LS and PS.

@@ -2,6 +2,7 @@
 
 #include "engine/Math/Format.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/TextScan.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -20,8 +21,6 @@ namespace {
 
 // A bearing holds another angle between its letters; real bearings nest once.
 constexpr int maxBearingDepth = 4;
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string withoutBlanks(std::string_view text) {
     std::string s;
@@ -146,11 +145,11 @@ std::optional<double> readDecimal(std::string_view text) {
     if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     const std::size_t mantissa = i;
     std::size_t digits = 0;
-    while (i < n && isDigit(text[i])) ++i, ++digits;
+    while (i < n && isAsciiDigit(text[i])) ++i, ++digits;
     const std::size_t integerDigitsEnd = i;
     if (i < n && text[i] == '.') {
         ++i;
-        while (i < n && isDigit(text[i])) ++i, ++digits;
+        while (i < n && isAsciiDigit(text[i])) ++i, ++digits;
     }
     if (digits == 0) return std::nullopt;
     const std::size_t mantissaEnd = i;
@@ -159,8 +158,8 @@ std::optional<double> readDecimal(std::string_view text) {
         ++i;
         bool negativeExponent = false;
         if (i < n && (text[i] == '+' || text[i] == '-')) negativeExponent = text[i++] == '-';
-        if (i >= n || !isDigit(text[i])) return std::nullopt;
-        while (i < n && isDigit(text[i])) {
+        if (i >= n || !isAsciiDigit(text[i])) return std::nullopt;
+        while (i < n && isAsciiDigit(text[i])) {
             if (exponent < 1000000) exponent = exponent * 10 + (text[i] - '0');
             ++i;
         }
@@ -196,15 +195,15 @@ std::optional<std::string> convertUnitSuffixes(std::string_view text, Units unit
     std::size_t i = 0;
     while (i < n) {
         const char c = text[i];
-        if (isDigit(c) || (c == '.' && i + 1 < n && isDigit(text[i + 1]))) {
+        if (isAsciiDigit(c) || (c == '.' && i + 1 < n && isAsciiDigit(text[i + 1]))) {
             std::size_t j = i;
-            while (j < n && (isDigit(text[j]) || text[j] == '.')) ++j;
+            while (j < n && (isAsciiDigit(text[j]) || text[j] == '.')) ++j;
             if (j < n && (text[j] == 'e' || text[j] == 'E')) {
                 std::size_t k = j + 1;
                 if (k < n && (text[k] == '+' || text[k] == '-')) ++k;
-                if (k < n && isDigit(text[k])) {
+                if (k < n && isAsciiDigit(text[k])) {
                     j = k;
-                    while (j < n && isDigit(text[j])) ++j;
+                    while (j < n && isAsciiDigit(text[j])) ++j;
                 }
             }
             const std::string_view number = text.substr(i, j - i);

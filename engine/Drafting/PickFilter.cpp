@@ -12,7 +12,7 @@ namespace zorva {
 namespace {
 
 // An optional sign, then decimal digits only, within 64 bits.
-std::optional<std::int64_t> decimalInteger(std::string_view s) {
+std::optional<std::int64_t> filterInteger(std::string_view s) {
     if (s.starts_with('+')) {
         s.remove_prefix(1);
         if (s.starts_with('-')) return std::nullopt;
@@ -39,7 +39,7 @@ PickFilter::PickFilter(const ZorvaDocument& document) : doc(document) {
     modelSets = ModelSets::active(doc);
     draftingView = doc.variable("DRAFTINGEDIT");
     if (auto start = doc.variable("DRAFTINGSTART"))
-        draftingStart = decimalInteger(*start).value_or(std::numeric_limits<std::int64_t>::max());
+        draftingStart = filterInteger(*start).value_or(std::numeric_limits<std::int64_t>::max());
 }
 
 bool PickFilter::isBlocked(const std::string& layerName) const {
@@ -55,7 +55,7 @@ bool PickFilter::displayed(const Entity& entity) const {
         if (!(tag && *tag == *draftingView) && entity.id < draftingStart) return false;
     }
     if (const std::string* level = prop(entity.props, "level"); level && !level->empty())
-        if (auto id = decimalInteger(*level); id && *id != doc.currentLevel) return false;
+        if (auto id = filterInteger(*level); id && *id != doc.currentLevel) return false;
     return !modelSets || ModelSets::isShown(entity.props, doc);
 }
 

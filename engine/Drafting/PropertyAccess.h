@@ -300,5 +300,11 @@ P<Owner> readOnly(std::string name, std::function<std::string(const Owner&)> get
     return {std::move(name), std::move(get), {}};
 }
 
+// Moves the rows of `more` to the end of `rows`.
+template <class Owner>
+void append(std::vector<P<Owner>>& rows, std::vector<P<Owner>> more) {
+    for (auto& row : more) rows.push_back(std::move(row));
+}
+
 }  // namespace PropertyAccess
 }  // namespace zorva

@@ -29,7 +29,7 @@ constexpr int kMaxInsertDepth = 7;
 // for billions.
 constexpr std::size_t kPieceBudget = CurvePath::kExpansionBudget;
 
-bool coincide(Vec2 a, Vec2 b) { return a.isClose(b, 1e-12); }
+bool pathPointsCoincide(Vec2 a, Vec2 b) { return a.isClose(b, 1e-12); }
 
 CurvePiece straight(Vec2 a, Vec2 b, int tag) {
     CurvePiece piece;
@@ -39,7 +39,7 @@ CurvePiece straight(Vec2 a, Vec2 b, int tag) {
     return piece;
 }
 
-CurvePiece fullTurn(Vec2 center, double radius, double start, double sweep) {
+CurvePiece circularPiece(Vec2 center, double radius, double start, double sweep) {
     CurvePiece piece;
     piece.isArc = true;
     piece.center = center;
@@ -149,13 +149,13 @@ std::optional<CurvePath> CurvePath::make(const Geometry& geometry) {
     switch (geometry.kind()) {
     case K::line: {
         const auto& line = *geometry.as<LineGeom>();
-        if (coincide(line.a, line.b)) return std::nullopt;
+        if (pathPointsCoincide(line.a, line.b)) return std::nullopt;
         return CurvePath{.kind = Kind::line, .pieces = {straight(line.a, line.b, 0)}};
     }
     case K::circle: {
         const auto& circle = *geometry.as<CircleGeom>();
         if (!(circle.radius > 1e-9) || !std::isfinite(circle.radius)) return std::nullopt;
-        return CurvePath{.kind = Kind::circle, .pieces = {fullTurn(circle.center, circle.radius, 0, kTwoPi)},
+        return CurvePath{.kind = Kind::circle, .pieces = {circularPiece(circle.center, circle.radius, 0, kTwoPi)},
                          .closed = true};
     }
     case K::arc: {
@@ -163,7 +163,7 @@ std::optional<CurvePath> CurvePath::make(const Geometry& geometry) {
         if (!(arc.radius > 1e-9) || !std::isfinite(arc.radius)) return std::nullopt;
         double sweep = normAngle(arc.end - arc.start);
         if (sweep < 1e-9) sweep = kTwoPi;
-        return CurvePath{.kind = Kind::arc, .pieces = {fullTurn(arc.center, arc.radius, arc.start, sweep)}};
+        return CurvePath{.kind = Kind::arc, .pieces = {circularPiece(arc.center, arc.radius, arc.start, sweep)}};
     }
     case K::ellipse: {
         const auto& e = *geometry.as<EllipseGeom>();
@@ -242,7 +242,7 @@ std::optional<CurvePath> CurvePath::polylinePath(const std::vector<PolyVertex>& 
     for (std::size_t i = 0; i < count; ++i) {
         const PolyVertex& a = vertices[i];
         const PolyVertex& b = vertices[(i + 1) % n];
-        if (coincide(a.p, b.p)) continue;
+        if (pathPointsCoincide(a.p, b.p)) continue;
         CurvePiece piece = CurvePiece::bulge(a.p, b.p, a.bulge);
         piece.tag = int(std::min<std::size_t>(i, INT32_MAX));
         path.pieces.push_back(piece);
@@ -351,8 +351,8 @@ std::optional<CurvePath> CurvePath::fromPoints(const std::vector<Vec2>& points, 
     path.pieces.reserve(n);
     const auto tagOf = [](std::size_t i) { return int(std::min<std::size_t>(i, INT32_MAX)); };
     for (std::size_t i = 0; i + 1 < n; ++i)
-        if (!coincide(points[i], points[i + 1])) path.pieces.push_back(straight(points[i], points[i + 1], tagOf(i)));
-    if (closed && !coincide(points[n - 1], points[0]))
+        if (!pathPointsCoincide(points[i], points[i + 1])) path.pieces.push_back(straight(points[i], points[i + 1], tagOf(i)));
+    if (closed && !pathPointsCoincide(points[n - 1], points[0]))
         path.pieces.push_back(straight(points[n - 1], points[0], tagOf(n - 1)));
     if (path.pieces.empty()) return std::nullopt;
     return path;

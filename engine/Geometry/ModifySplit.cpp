@@ -33,15 +33,13 @@ namespace zorva::Construct {
 
 namespace {
 
-bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
 // Path parameters of the path's points nearest the given points; points (and
 // answers) that are not finite are skipped, so nothing downstream sorts or
 // indexes with a NaN.
 std::vector<double> nearestParams(const CurvePath& path, const std::vector<Vec2>& points) {
     std::vector<double> out;
     for (Vec2 p : points) {
-        if (!finite(p)) continue;
+        if (!p.isFinite()) continue;
         const double s = path.closest(p).s;
         if (std::isfinite(s)) out.push_back(s);
     }

@@ -159,7 +159,7 @@ JSValueRef makeError(JSContextRef ctx, const std::string& message) {
 }
 
 // A script value as JSON; what has no JSON form (undefined, functions) is null.
-json::value toJson(JSContextRef ctx, JSValueRef v) {
+json::value scriptValueToJson(JSContextRef ctx, JSValueRef v) {
     JSValueRef exception = nullptr;
     JSStringRef s = jsApi().JSValueCreateJSONString(ctx, v, 0, &exception);
     if (!s) return nullptr;
@@ -168,7 +168,7 @@ json::value toJson(JSContextRef ctx, JSValueRef v) {
     return Json::parse(text);
 }
 
-JSValueRef fromJson(JSContextRef ctx, const json::value& v) {
+JSValueRef jsonToScriptValue(JSContextRef ctx, const json::value& v) {
     JSText text(Json::write(v));
     JSValueRef out = jsApi().JSValueMakeFromJSONString(ctx, text.ref);
     return out ? out : jsApi().JSValueMakeNull(ctx);
@@ -395,7 +395,7 @@ JSValueRef JSRuntime::Impl::callback(JSContextRef ctx, JSObjectRef function, JSO
     if (*name == kRegisterCommand) return self->registerCommand(ctx, argc, argv, exception);
     json::array args;
     try {
-        for (std::size_t i = 0; i < argc; ++i) args.push_back(toJson(ctx, argv[i]));
+        for (std::size_t i = 0; i < argc; ++i) args.push_back(scriptValueToJson(ctx, argv[i]));
     } catch (const std::exception& e) {
         *exception = makeError(ctx, "zorva." + *name + ": " + e.what());
         return jsApi().JSValueMakeUndefined(ctx);
@@ -406,7 +406,7 @@ JSValueRef JSRuntime::Impl::callback(JSContextRef ctx, JSObjectRef function, JSO
         return jsApi().JSValueMakeUndefined(ctx);
     }
     if (*name == kPrint) return jsApi().JSValueMakeUndefined(ctx);
-    return fromJson(ctx, reply.result);
+    return jsonToScriptValue(ctx, reply.result);
 }
 
 // registerCommand(name, fn[, options]): `fn` is a function or the name of a
@@ -416,7 +416,7 @@ JSValueRef JSRuntime::Impl::registerCommand(JSContextRef ctx, std::size_t argc, 
     json::array args;
     std::optional<JSObjectRef> fn;
     try {
-        args.push_back(argc > 0 ? toJson(ctx, argv[0]) : json::value(nullptr));
+        args.push_back(argc > 0 ? scriptValueToJson(ctx, argv[0]) : json::value(nullptr));
         json::value function = nullptr;
         const JavaScriptCoreLibrary& api = jsApi();
         if (argc > 1 && api.JSValueIsObject(ctx, argv[1]) &&
@@ -425,10 +425,10 @@ JSValueRef JSRuntime::Impl::registerCommand(JSContextRef ctx, std::size_t argc, 
             std::string fnName = toStd(ctx, property(ctx, *fn, "name"));
             function = fnName.empty() ? "anonymous" : fnName;
         } else if (argc > 1) {
-            function = toJson(ctx, argv[1]);
+            function = scriptValueToJson(ctx, argv[1]);
         }
         args.push_back(function);
-        args.push_back(argc > 2 ? toJson(ctx, argv[2]) : json::value(nullptr));
+        args.push_back(argc > 2 ? scriptValueToJson(ctx, argv[2]) : json::value(nullptr));
     } catch (const std::exception& e) {
         *exception = makeError(ctx, std::string("registerCommand: ") + e.what());
         return jsApi().JSValueMakeUndefined(ctx);
@@ -447,7 +447,7 @@ JSValueRef JSRuntime::Impl::registerCommand(JSContextRef ctx, std::size_t argc, 
         jsApi().JSValueProtect(ctx, *fn);
         commandFunctions[command] = *fn;
     }
-    return fromJson(ctx, reply.result);
+    return jsonToScriptValue(ctx, reply.result);
 }
 
 // ---- the main thread ----

@@ -33,7 +33,7 @@ std::optional<std::u32string> decodeWithoutSpaces(std::string_view text) {
     return out;
 }
 
-bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool isDigitCodePoint(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 bool isLetter(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
 
@@ -204,11 +204,11 @@ std::optional<double> Calc::atom() {
     std::string digits;
     while (pos < chars.size()) {
         const char32_t c = chars[pos];
-        if (isDigit(c) || c == U'.') {
+        if (isDigitCodePoint(c) || c == U'.') {
             digits.push_back(static_cast<char>(c));
             ++pos;
         } else if (c == U'e' && !digits.empty() && pos + 1 < chars.size() &&
-                   (isDigit(chars[pos + 1]) || chars[pos + 1] == U'-' || chars[pos + 1] == U'+')) {
+                   (isDigitCodePoint(chars[pos + 1]) || chars[pos + 1] == U'-' || chars[pos + 1] == U'+')) {
             digits.push_back('e');
             ++pos;
             if (chars[pos] == U'-' || chars[pos] == U'+') digits.push_back(static_cast<char>(chars[pos++]));

@@ -31,11 +31,9 @@ std::vector<Vec2> imageCorners(const ImageGeom& image) {
     return {place.apply({0, 0}), place.apply({image.size.x, 0}), place.apply(image.size), place.apply({0, image.size.y})};
 }
 
-bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
-bool finite(const std::vector<Vec2>& points) {
+bool allPointsFinite(const std::vector<Vec2>& points) {
     for (Vec2 p : points)
-        if (!finite(p)) return false;
+        if (!p.isFinite()) return false;
     return true;
 }
 
@@ -110,18 +108,18 @@ bool isFinite(const DrawItem& item) {
         if (!std::isfinite(s->style.lineweight)) return false;
         for (double d : s->style.dash)
             if (!std::isfinite(d)) return false;
-        return finite(s->points);
+        return allPointsFinite(s->points);
     }
     if (const auto* f = item.asFill()) {
         for (const auto& loop : f->loops)
-            if (!finite(loop)) return false;
+            if (!allPointsFinite(loop)) return false;
         return true;
     }
     if (const auto* t = item.asText())
-        return finite(t->text.position) && std::isfinite(t->text.height) && std::isfinite(t->text.rotation) &&
+        return t->text.position.isFinite() && std::isfinite(t->text.height) && std::isfinite(t->text.rotation) &&
                std::isfinite(t->text.width);
     if (const auto* i = item.asImage())
-        return finite(i->image.origin) && finite(i->image.size) && std::isfinite(i->image.rotation);
+        return i->image.origin.isFinite() && i->image.size.isFinite() && std::isfinite(i->image.rotation);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // caret code consumes the character after the caret, whatever its length in
 // UTF-8.
 
+#include "engine/Math/TextScan.h"
 #include "engine/Render/TextCodes.h"
 
 #include "engine/Math/Utf8.h"
@@ -30,7 +31,6 @@ int hexDigit(char32_t c) {
     return -1;
 }
 
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 constexpr std::string_view kBullet = "•";

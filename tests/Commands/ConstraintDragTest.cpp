@@ -9,6 +9,7 @@
 
 namespace zorva::testing {
 namespace {
+namespace ConstraintDragTestScope {
 
 using namespace ConstraintDrag;
 
@@ -188,5 +189,6 @@ TEST_F(ConstraintDragTest, BeginningAgainCommitsTheDragInProgress) {
     EXPECT_EQ(ed->history.undoStack.size(), steps + 2);
 }
 
+}  // namespace ConstraintDragTestScope
 }  // namespace
 }  // namespace zorva::testing

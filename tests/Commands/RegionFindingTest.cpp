@@ -8,6 +8,7 @@
 
 namespace zorva {
 namespace {
+namespace RegionFindingTestScope {
 
 using namespace RegionFinder;
 
@@ -131,5 +132,6 @@ TEST(RoomBoundaryTest, WallsOfTheLevelWithSeparators) {
     EXPECT_FALSE(roomBoundary({3000, 2000}, doc, level + 1000, {LineGeom{{0, -500}, {0, 4500}}}));
 }
 
+}  // namespace RegionFindingTestScope
 }  // namespace
 }  // namespace zorva

@@ -9,6 +9,7 @@
 
 namespace zorva {
 namespace {
+namespace NumberInputTestScope {
 
 using namespace InputParser;
 
@@ -135,5 +136,6 @@ TEST(NumberInputTest, HostileTextGivesAnAnswerWithoutCrashing) {
     EXPECT_EQ(parseNumber("0." + std::string(100000, '0') + "1", Units::millimeters), 0);
 }
 
+}  // namespace NumberInputTestScope
 }  // namespace
 }  // namespace zorva

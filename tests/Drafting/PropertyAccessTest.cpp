@@ -8,6 +8,7 @@
 
 namespace zorva {
 namespace {
+namespace PropertyAccessTestScope {
 
 using namespace PropertyAccess;
 
@@ -124,7 +125,7 @@ TEST(PropertyAccessTest, WritingATagsContentMakesItManual) {
     EXPECT_FALSE(tag.props.count("tagTextOverride"));
 }
 
-struct DocumentFixture : testing::Test {
+struct DocumentFixture : ::testing::Test {
     ZorvaDocument doc;
     std::int64_t wall = 0;
     std::int64_t door = 0;
@@ -215,5 +216,6 @@ TEST_F(DocumentFixture, PropertiesListRowsWithReadOnlyFlags) {
         }
 }
 
+}  // namespace PropertyAccessTestScope
 }  // namespace
 }  // namespace zorva

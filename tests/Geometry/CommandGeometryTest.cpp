@@ -7,6 +7,7 @@
 
 namespace zorva {
 namespace {
+namespace CommandGeometryTestScope {
 
 using namespace CommandHelpers;
 
@@ -172,5 +173,6 @@ TEST(UnitTextTest, LengthsAndAreas) {
     EXPECT_EQ(areaMessage(4'000'000, 8000, Units::millimeters), "Area = 4.00 m², Perimeter = 8.00 m");
 }
 
+}  // namespace CommandGeometryTestScope
 }  // namespace
 }  // namespace zorva

@@ -3,6 +3,8 @@
 #include "engine/Model/Styles.h"
 #include "engine/Render/StrokeFont.h"
 
+#include "Render/RenderTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,14 +14,7 @@
 namespace zorva {
 namespace {
 
-DimensionGeom dim(DimKind kind, std::vector<Vec2> points, std::optional<double> rotation = std::nullopt) {
-    DimensionGeom d;
-    d.kind = kind;
-    d.points = std::move(points);
-    d.rotation = rotation;
-    d.style = "Standard";
-    return d;
-}
+using RenderTesting::dim;
 
 DimStyle style(std::int64_t decimals = 2, std::string prefix = "", std::string suffix = "", double linearScale = 1) {
     DimStyle s;

@@ -33,7 +33,7 @@ bool hasStroke(const StrokeFont::Glyph& g, std::vector<Vec2> want) {
     return false;
 }
 
-TextGeom text(std::string content, double height, HAlign h = HAlign::left, VAlign v = VAlign::baseline) {
+TextGeom textOf(std::string content, double height, HAlign h = HAlign::left, VAlign v = VAlign::baseline) {
     TextGeom t;
     t.content = std::move(content);
     t.height = height;
@@ -128,12 +128,12 @@ TEST(StrokeFontText, SpecialCodesAndFormattingAreStripped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
-        EXPECT_EQ(StrokeFont::lines(text(c.in, 0), 1), c.out);
+        EXPECT_EQ(StrokeFont::lines(textOf(c.in, 0), 1), c.out);
     }
 }
 
 TEST(StrokeFontText, WrapsAtSpacesToTheBoxWidth) {
-    auto t = text("AAAA AAAA", 9);
+    auto t = textOf("AAAA AAAA", 9);
     t.width = 60;
     EXPECT_EQ(StrokeFont::lines(t, 1), (std::vector<std::string>{"AAAA", "AAAA"}));
     t.width = 70;
@@ -164,20 +164,20 @@ TEST(StrokeFontLayout, AlignmentPlacesTheInk) {
         {HAlign::left, VAlign::baseline, {{0, 0}, {6, 9}}},
     };
     for (const auto& c : cases) {
-        const auto box = boxOf(StrokeFont::strokes(text("A", 9, c.h, c.v), 1, 0));
+        const auto box = boxOf(StrokeFont::strokes(textOf("A", 9, c.h, c.v), 1, 0));
         EXPECT_NEAR(box.min.x, c.box.min.x, 1e-9);
         EXPECT_NEAR(box.min.y, c.box.min.y, 1e-9);
         EXPECT_NEAR(box.max.x, c.box.max.x, 1e-9);
         EXPECT_NEAR(box.max.y, c.box.max.y, 1e-9);
     }
     // Two lines 5/3 heights apart; the bottom line rests 3 units up.
-    const auto two = boxOf(StrokeFont::strokes(text("A\\PA", 9, HAlign::left, VAlign::bottom), 1, 0));
+    const auto two = boxOf(StrokeFont::strokes(textOf("A\\PA", 9, HAlign::left, VAlign::bottom), 1, 0));
     EXPECT_NEAR(two.min.y, 3, 1e-9);
     EXPECT_NEAR(two.max.y, 3 + 15 + 9, 1e-9);
 }
 
 TEST(StrokeFontLayout, WidthFactorSlantRotationAndPosition) {
-    auto t = text("I", 9);
+    auto t = textOf("I", 9);
     const auto plain = StrokeFont::strokes(t, 1, 0);
     const auto wide = StrokeFont::strokes(t, 2, 0);
     const auto slanted = StrokeFont::strokes(t, 1, 0.5);
@@ -189,7 +189,7 @@ TEST(StrokeFontLayout, WidthFactorSlantRotationAndPosition) {
             EXPECT_NEAR(slanted[s][k].x, plain[s][k].x + std::tan(0.5) * plain[s][k].y, 1e-9);
         }
     // Advances follow the width factor too: "II" is 3 + 2 + 3 wide, doubled.
-    EXPECT_NEAR(boxOf(StrokeFont::strokes(text("II", 9), 2, 0)).max.x, 16, 1e-9);
+    EXPECT_NEAR(boxOf(StrokeFont::strokes(textOf("II", 9), 2, 0)).max.x, 16, 1e-9);
 
     t.position = {10, 20};
     t.rotation = kPi / 2;
@@ -199,13 +199,13 @@ TEST(StrokeFontLayout, WidthFactorSlantRotationAndPosition) {
     EXPECT_NEAR(turned.min.y, 20, 1e-9);
     EXPECT_NEAR(turned.max.y, 23, 1e-9);
 
-    EXPECT_TRUE(StrokeFont::strokes(text("A", 0), 1, 0).empty());
-    EXPECT_TRUE(StrokeFont::strokes(text("A", -1), 1, 0).empty());
-    EXPECT_TRUE(StrokeFont::strokes(text("A", std::nan("")), 1, 0).empty());
+    EXPECT_TRUE(StrokeFont::strokes(textOf("A", 0), 1, 0).empty());
+    EXPECT_TRUE(StrokeFont::strokes(textOf("A", -1), 1, 0).empty());
+    EXPECT_TRUE(StrokeFont::strokes(textOf("A", std::nan("")), 1, 0).empty());
 }
 
 TEST(StrokeFontGeometry, LinesForTwoPointStrokesShapedByTheStyle) {
-    const auto g = StrokeFont::geometry(text("A", 9), 1, 0);
+    const auto g = StrokeFont::geometry(textOf("A", 9), 1, 0);
     ASSERT_EQ(g.size(), 2u);
     EXPECT_TRUE(g[0].as<PolylineGeom>());
     EXPECT_TRUE(g[1].as<LineGeom>());
@@ -213,7 +213,7 @@ TEST(StrokeFontGeometry, LinesForTwoPointStrokesShapedByTheStyle) {
     ZorvaDocument doc;
     TextStyle slanted{"Slanted", "romans.shx", 0, 2, 15};
     doc.textStyles.mut().push_back(slanted);
-    auto t = text("I", 9);
+    auto t = textOf("I", 9);
     t.style = "SLANTED";
     const auto styled = StrokeFont::geometry(t, doc);
     ASSERT_EQ(styled.size(), 3u);
@@ -247,7 +247,7 @@ TEST(TextStyleFontsTest, BoxCornersAndStrokeItemsFollowTheStyle) {
     doc.textStyles.mut().push_back(TextStyle{"Standard", "Helvetica", 0, 0, 0});
     doc.textStyles.mut().push_back(wide);
     doc.textStyles.mut().push_back(TextStyle{"Stroke", "simplex", 0, 0, 0});
-    auto t = text("ABC", 2.5);
+    auto t = textOf("ABC", 2.5);
     t.position = {5, 5};
     t.style = "Standard";
     const auto plain = GeometryOps::textBoxCorners(t, 1);
@@ -263,7 +263,7 @@ TEST(TextStyleFontsTest, BoxCornersAndStrokeItemsFollowTheStyle) {
     EXPECT_EQ(TextStyleFonts::boxCorners(t, doc), GeometryOps::textBoxCorners(t, 1));
 
     EXPECT_FALSE(TextStyleFonts::strokeItems(t, doc, RGBA::white, 0.25));
-    auto s = text("I", 0);
+    auto s = textOf("I", 0);
     s.style = "Stroke";
     const auto items = TextStyleFonts::strokeItems(s, doc, RGBA(1, 0, 0, 1), 0.35);
     ASSERT_TRUE(items);
