@@ -13,7 +13,7 @@ void expectNear(Vec2 a, Vec2 b, double tol = 1e-9) {
     EXPECT_NEAR(a.y, b.y, tol) << "y";
 }
 
-std::int64_t addWall(ZorvaDocument& doc, Vec2 a, Vec2 b, double thickness = 200, std::map<std::string, std::string> props = {},
+std::int64_t addContextWall(ZorvaDocument& doc, Vec2 a, Vec2 b, double thickness = 200, std::map<std::string, std::string> props = {},
                      WallJustification j = WallJustification::center, std::int64_t level = 0) {
     WallGeom g;
     g.start = a;
@@ -43,8 +43,8 @@ WallJoinInfo joinOf(const BIMContext& ctx, std::int64_t id) { return ctx.join(*c
 
 TEST(WallJoinTest, RightAngleCornerMitres) {
     ZorvaDocument doc;
-    const auto a = addWall(doc, {-1000, 0}, {0, 0});
-    const auto b = addWall(doc, {0, 0}, {0, 1000});
+    const auto a = addContextWall(doc, {-1000, 0}, {0, 0});
+    const auto b = addContextWall(doc, {0, 0}, {0, 1000});
     const BIMContext ctx(doc);
     const auto ja = joinOf(ctx, a), jb = joinOf(ctx, b);
     expectNear(ja.endR, {100, -100});
@@ -58,8 +58,8 @@ TEST(WallJoinTest, RightAngleCornerMitres) {
 
 TEST(WallJoinTest, ButtAndSquareEnds) {
     ZorvaDocument butt;
-    const auto a = addWall(butt, {-1000, 0}, {0, 0}, 200, {{"joinEnd", "Butt"}});
-    const auto b = addWall(butt, {0, 0}, {0, 1000});
+    const auto a = addContextWall(butt, {-1000, 0}, {0, 0}, 200, {{"joinEnd", "Butt"}});
+    const auto b = addContextWall(butt, {0, 0}, {0, 1000});
     const BIMContext ctx(butt);
     const auto ja = joinOf(ctx, a), jb = joinOf(ctx, b);
     expectNear(ja.endL, {-100, 100});
@@ -72,8 +72,8 @@ TEST(WallJoinTest, ButtAndSquareEnds) {
     EXPECT_TRUE(jb.startCap);
 
     ZorvaDocument square;
-    const auto c = addWall(square, {-1000, 0}, {0, 0});
-    const auto d = addWall(square, {0, 0}, {0, 1000}, 200, {{"joinStart", "square"}});
+    const auto c = addContextWall(square, {-1000, 0}, {0, 0});
+    const auto d = addContextWall(square, {0, 0}, {0, 1000}, 200, {{"joinStart", "square"}});
     const BIMContext sq(square);
     const auto jd = joinOf(sq, d), jc = joinOf(sq, c);
     expectNear(jd.startL, {-100, -100});
@@ -83,8 +83,8 @@ TEST(WallJoinTest, ButtAndSquareEnds) {
     EXPECT_TRUE(jc.endCap);
 
     ZorvaDocument none;
-    const auto e = addWall(none, {-1000, 0}, {0, 0});
-    addWall(none, {0, 0}, {0, 1000}, 200, {{"joinStart", "none"}});
+    const auto e = addContextWall(none, {-1000, 0}, {0, 0});
+    addContextWall(none, {0, 0}, {0, 1000}, 200, {{"joinStart", "none"}});
     const BIMContext apart(none);
     EXPECT_TRUE(joinOf(apart, e).endCap);
     expectNear(joinOf(apart, e).endR, {0, -100});
@@ -92,8 +92,8 @@ TEST(WallJoinTest, ButtAndSquareEnds) {
 
 TEST(WallJoinTest, TJunctionsToleranceAndNodes) {
     ZorvaDocument doc;
-    const auto host = addWall(doc, {0, 0}, {4000, 0});
-    const auto stem = addWall(doc, {2000, 1000}, {2000, 0}, 100);
+    const auto host = addContextWall(doc, {0, 0}, {4000, 0});
+    const auto stem = addContextWall(doc, {2000, 1000}, {2000, 0}, 100);
     const BIMContext ctx(doc);
     const auto j = joinOf(ctx, stem);
     EXPECT_FALSE(j.endCap);
@@ -104,28 +104,28 @@ TEST(WallJoinTest, TJunctionsToleranceAndNodes) {
 
     for (const auto& [gap, joined] : {std::pair{1.5, true}, std::pair{2.5, false}}) {
         ZorvaDocument pair;
-        const auto p = addWall(pair, {-1000, 0}, {0, 0});
-        addWall(pair, {0, gap}, {0, 1000});
+        const auto p = addContextWall(pair, {-1000, 0}, {0, 0});
+        addContextWall(pair, {0, gap}, {0, 1000});
         EXPECT_EQ(joinOf(BIMContext(pair), p).endCap, !joined) << gap;
     }
 
     // Reference lines meeting at a corner join although the axes do not.
     ZorvaDocument faces;
-    const auto l = addWall(faces, {-1000, 0}, {0, 0}, 200, {}, WallJustification::left);
-    addWall(faces, {0, 0}, {0, 1000}, 200, {}, WallJustification::right);
+    const auto l = addContextWall(faces, {-1000, 0}, {0, 0}, 200, {}, WallJustification::left);
+    addContextWall(faces, {0, 0}, {0, 1000}, 200, {}, WallJustification::right);
     EXPECT_FALSE(joinOf(BIMContext(faces), l).endCap);
 
     ZorvaDocument collinear;
-    const auto c1 = addWall(collinear, {-1000, 0}, {0, 0});
-    addWall(collinear, {0, 0}, {1000, 0});
+    const auto c1 = addContextWall(collinear, {-1000, 0}, {0, 0});
+    addContextWall(collinear, {0, 0}, {1000, 0});
     const auto jc = joinOf(BIMContext(collinear), c1);
     EXPECT_FALSE(jc.endCap);
     expectNear(jc.endR, {0, -100});
 
     ZorvaDocument node;
-    const auto n1 = addWall(node, {-1000, 0}, {0, 0});
-    const auto n2 = addWall(node, {0, 0}, {1000, 0});
-    const auto n3 = addWall(node, {0, 0}, {0, 1000});
+    const auto n1 = addContextWall(node, {-1000, 0}, {0, 0});
+    const auto n2 = addContextWall(node, {0, 0}, {1000, 0});
+    const auto n3 = addContextWall(node, {0, 0}, {0, 1000});
     const BIMContext three(node);
     expectNear(joinOf(three, n1).endL, {-100, 100});
     expectNear(joinOf(three, n2).startL, {100, 100});
@@ -133,8 +133,8 @@ TEST(WallJoinTest, TJunctionsToleranceAndNodes) {
     for (auto id : {n1, n2, n3}) EXPECT_TRUE(joinOf(three, id).gaps.empty());
 
     ZorvaDocument levels;
-    const auto lower = addWall(levels, {-1000, 0}, {0, 0});
-    addWall(levels, {0, 0}, {0, 1000}, 200, {}, WallJustification::center, levels.levels[1].id);
+    const auto lower = addContextWall(levels, {-1000, 0}, {0, 0});
+    addContextWall(levels, {0, 0}, {0, 1000}, 200, {}, WallJustification::center, levels.levels[1].id);
     EXPECT_TRUE(joinOf(BIMContext(levels), lower).endCap);
 }
 
@@ -147,7 +147,7 @@ TEST(WallJoinTest, CurvedHostTakesATJunction) {
     arc.thickness = 200;
     arc.height = 2800;
     const auto host = doc.addElement(arc);
-    const auto stem = addWall(doc, {0, 0}, {0, 2000}, 100);
+    const auto stem = addContextWall(doc, {0, 0}, {0, 2000}, 100);
     const BIMContext ctx(doc);
     const auto j = joinOf(ctx, stem);
     EXPECT_FALSE(j.endCap);
@@ -185,7 +185,7 @@ TEST(WallJoinTest, CandidatesMatchTheAllPairsRule) {
 
 TEST(WallPiecesTest, CutsAndPieces) {
     ZorvaDocument doc;
-    const auto wall = addWall(doc, {0, 0}, {4000, 0});
+    const auto wall = addContextWall(doc, {0, 0}, {4000, 0});
     {
         const BIMContext ctx(doc);
         const auto pieces = ctx.pieces(*ctx.frame(wall));
@@ -212,8 +212,8 @@ TEST(WallPiecesTest, CutsAndPieces) {
 
 TEST(WallPiecesTest, MergedCornerAndClampedCuts) {
     ZorvaDocument doc;
-    const auto wall = addWall(doc, {0, 0}, {4000, 0});
-    addWall(doc, {0, 0}, {0, 3000});  // mitres the start
+    const auto wall = addContextWall(doc, {0, 0}, {4000, 0});
+    addContextWall(doc, {0, 0}, {0, 3000});  // mitres the start
     addOpening(doc, wall, 1000, 400);
     addOpening(doc, wall, 1400, 400);  // touches the first
     addOpening(doc, wall, 2500, 200);
@@ -234,7 +234,7 @@ TEST(WallPiecesTest, MergedCornerAndClampedCuts) {
 
 TEST(BIMContextTest, EmbeddedCurtainWallsPartsAndLevels) {
     ZorvaDocument doc;
-    const auto host = addWall(doc, {0, 0}, {6000, 0});
+    const auto host = addContextWall(doc, {0, 0}, {6000, 0});
     CurtainWallGeom cw;
     cw.start = {1000, 0};
     cw.end = {3000, 0};
@@ -242,9 +242,9 @@ TEST(BIMContextTest, EmbeddedCurtainWallsPartsAndLevels) {
     const auto curtain = doc.addElement(cw);
     doc.elements.mut(*doc.elementIndex(curtain)).props["hostWall"] = std::to_string(host);
     const auto door = addOpening(doc, host, 4500, 900);
-    const auto part = addWall(doc, {0, 50}, {6000, 50}, 100, {{"partOf", std::to_string(host)}});
+    const auto part = addContextWall(doc, {0, 50}, {6000, 50}, 100, {{"partOf", std::to_string(host)}});
     doc.elements.mut(*doc.elementIndex(host)).props["hasParts"] = "1";
-    const auto upper = addWall(doc, {0, 3000}, {2000, 3000}, 200, {}, WallJustification::center, doc.levels[1].id);
+    const auto upper = addContextWall(doc, {0, 3000}, {2000, 3000}, 200, {}, WallJustification::center, doc.levels[1].id);
 
     const BIMContext ctx(doc);
     const auto& hosted = ctx.openingsOf(host);

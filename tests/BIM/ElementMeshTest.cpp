@@ -13,11 +13,6 @@
 namespace zorva {
 namespace {
 
-struct HookScope {
-    MeshHooks saved = MeshServices::hooks();
-    ~HookScope() { MeshServices::hooks() = saved; }
-};
-
 std::vector<MeshGroup> meshOne(ZorvaDocument& doc, const BIMGeometry& g, std::map<std::string, std::string> props = {},
                                std::optional<std::string> material = std::nullopt) {
     const auto id = doc.addElement(g);
@@ -27,7 +22,6 @@ std::vector<MeshGroup> meshOne(ZorvaDocument& doc, const BIMGeometry& g, std::ma
     return MeshBuilder::groups(*doc.element(id), BIMContext(doc));
 }
 
-std::size_t blocks(const MeshGroup& g) { return g.mesh.triangleCount() / 12; }
 
 CurtainWallGeom curtain(double length = 3000) {
     CurtainWallGeom g;
@@ -48,8 +42,8 @@ TEST(CurtainWallMeshTest, GridPanelsAndDoors) {
     ASSERT_EQ(single.size(), 2u);
     EXPECT_EQ(single[0].material, "Aluminium");
     EXPECT_EQ(single[1].material, "Glass");
-    EXPECT_EQ(blocks(single[0]), 4u);  // two border mullions, two border transoms
-    EXPECT_EQ(blocks(single[1]), 1u);
+    EXPECT_EQ(MeshChecks::blocks(single[0]), 4u);  // two border mullions, two border transoms
+    EXPECT_EQ(MeshChecks::blocks(single[1]), 1u);
     EXPECT_NEAR(single[0].mesh.bounds().min.x, 0, 1e-9);
     EXPECT_NEAR(single[0].mesh.bounds().max.x, 3000, 1e-9);
 
@@ -57,20 +51,20 @@ TEST(CurtainWallMeshTest, GridPanelsAndDoors) {
     stacked.vLines = std::vector<double>{1000, 2000};
     stacked.panels = {{"0,1", "empty"}, {"0,2", "empty"}, {"0,0", "Door"}};
     const auto open = meshOne(doc, stacked);
-    EXPECT_EQ(blocks(open[0]), 2u + 3u);  // no transom between the two empty cells
-    EXPECT_EQ(blocks(open[1]), 1u);       // "Door" is glass
+    EXPECT_EQ(MeshChecks::blocks(open[0]), 2u + 3u);  // no transom between the two empty cells
+    EXPECT_EQ(MeshChecks::blocks(open[1]), 1u);       // "Door" is glass
 
     auto doors = curtain(2050);
     doors.panels = {{"0,0", "doubledoor"}};
     doors.height = 2500;
     const auto entry = meshOne(doc, doors);
-    EXPECT_EQ(blocks(entry[0]), 2u + 1u + 2u * 6u);  // mullions, top transom, two leaves
+    EXPECT_EQ(MeshChecks::blocks(entry[0]), 2u + 1u + 2u * 6u);  // mullions, top transom, two leaves
     EXPECT_NEAR(entry[0].mesh.bounds().min.z, 0, 1e-9);
-    EXPECT_EQ(blocks(entry[1]), 2u);
+    EXPECT_EQ(MeshChecks::blocks(entry[1]), 2u);
 
     auto louvres = curtain();
     louvres.panels = {{"0,0", "louvre"}};
-    EXPECT_GT(blocks(meshOne(doc, louvres)[0]), 4u);
+    EXPECT_GT(MeshChecks::blocks(meshOne(doc, louvres)[0]), 4u);
     auto spandrel = curtain();
     spandrel.panels = {{"0,0", "spandrel"}};
     const auto withSpandrel = meshOne(doc, spandrel, {{"spandrelMaterial", "Stone"}});
@@ -90,7 +84,7 @@ TEST(CurtainWallMeshTest, CornerPostsReplaceEndMullions) {
     // The post (the hull of both end sections, eight corners) replaces the
     // first wall's end mullion; the second has no member of its own there.
     EXPECT_EQ(ga[0].mesh.triangleCount(), 12u + 24u + (4u * 8u - 4u));
-    EXPECT_EQ(blocks(gb[0]), 3u);
+    EXPECT_EQ(MeshChecks::blocks(gb[0]), 3u);
 }
 
 TEST(SlabMeshTest, FlatAndSlopedPlates) {
@@ -129,7 +123,7 @@ TEST(SlabMeshTest, FlatAndSlopedPlates) {
 }
 
 TEST(SlabMeshTest, DetailsAndShafts) {
-    HookScope scope;
+    MeshChecks::HookScope scope;
     int detailed = 0;
     MeshServices::hooks().slabDetailGroups = [&](const BIMElement&, const SlabGeom&, double, const BIMContext&) {
         ++detailed;
@@ -226,7 +220,7 @@ TEST(RoofMeshTest, ShellsAndFlatRoofs) {
 }
 
 TEST(FrameMeshTest, ColumnsAndBeams) {
-    HookScope scope;
+    MeshChecks::HookScope scope;
     ZorvaDocument doc;
     ColumnGeom column;
     column.position = {1000, 1000};
@@ -340,7 +334,7 @@ TEST(RailingMeshTest, PostsAndRails) {
     r.height = 1000;
     const auto one = meshOne(doc, r);
     ASSERT_EQ(one.size(), 1u);
-    EXPECT_EQ(blocks(one[0]), 1u + 4u);  // the rail and posts at 0, 1000, 2000, 3000
+    EXPECT_EQ(MeshChecks::blocks(one[0]), 1u + 4u);  // the rail and posts at 0, 1000, 2000, 3000
     r.path = {{5, 5}, {5, 5}};
     EXPECT_TRUE(meshOne(doc, r).empty());
     r.path = {{0, 0}, {1e15, 0}};

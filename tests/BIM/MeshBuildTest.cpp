@@ -13,12 +13,7 @@
 namespace zorva {
 namespace {
 
-struct HookScope {
-    MeshHooks saved = MeshServices::hooks();
-    ~HookScope() { MeshServices::hooks() = saved; }
-};
-
-std::int64_t addWall(ZorvaDocument& doc, Vec2 a, Vec2 b, std::map<std::string, std::string> props = {}) {
+std::int64_t addBuildWall(ZorvaDocument& doc, Vec2 a, Vec2 b, std::map<std::string, std::string> props = {}) {
     WallGeom g;
     g.start = a;
     g.end = b;
@@ -46,15 +41,15 @@ TEST(MeshBuildTest, FiltersAndOrder) {
     box.size = {10, 10, 10};
     cube.geometry = box;
     const auto entity = doc.add(cube);
-    const auto wall = addWall(doc, {0, 0}, {4000, 0});
-    const auto frozen = addWall(doc, {0, 5000}, {4000, 5000});
+    const auto wall = addBuildWall(doc, {0, 0}, {4000, 0});
+    const auto frozen = addBuildWall(doc, {0, 5000}, {4000, 5000});
     elementOf(doc, frozen).layer = "Frozen";
     doc.ensureLayer("Frozen");
     doc.layers.mut()[*doc.layerIndex("Frozen")].frozen = true;
-    const auto nowhere = addWall(doc, {0, 9000}, {4000, 9000});
+    const auto nowhere = addBuildWall(doc, {0, 9000}, {4000, 9000});
     elementOf(doc, nowhere).layer = "No such layer";
-    const auto divided = addWall(doc, {0, 12000}, {4000, 12000}, {{"hasParts", "1"}});
-    const auto flagged = addWall(doc, {0, 15000}, {4000, 15000}, {{"hasParts", "true"}});
+    const auto divided = addBuildWall(doc, {0, 12000}, {4000, 12000}, {{"hasParts", "1"}});
+    const auto flagged = addBuildWall(doc, {0, 15000}, {4000, 15000}, {{"hasParts", "true"}});
     (void)divided;
     const auto groups = MeshBuilder::build(doc);
     // Elements first, whatever the ids; then the entity.
@@ -75,9 +70,9 @@ TEST(MeshBuildTest, FiltersAndOrder) {
 TEST(MeshBuildTest, PhasesAssembliesAndSketches) {
     ZorvaDocument doc;
     doc.phases.mut() = {"Existing", "New"};
-    const auto old = addWall(doc, {0, 0}, {4000, 0}, {{"phaseCreated", "Existing"}, {"phaseDemolished", "New"}});
-    const auto fresh = addWall(doc, {0, 3000}, {4000, 3000}, {{"phaseCreated", "New"}});
-    const auto plain = addWall(doc, {0, 6000}, {4000, 6000});
+    const auto old = addBuildWall(doc, {0, 0}, {4000, 0}, {{"phaseCreated", "Existing"}, {"phaseDemolished", "New"}});
+    const auto fresh = addBuildWall(doc, {0, 3000}, {4000, 3000}, {{"phaseCreated", "New"}});
+    const auto plain = addBuildWall(doc, {0, 6000}, {4000, 6000});
     using Ids = std::vector<std::optional<std::int64_t>>;
     EXPECT_EQ(ids(MeshBuilder::build(doc)), (Ids{fresh, plain}));
     doc.setVariable("PHASEFILTER", "Demolition");
@@ -90,7 +85,7 @@ TEST(MeshBuildTest, PhasesAssembliesAndSketches) {
     doc.setVariable("ISOLATEASSEMBLY", "core");
     EXPECT_EQ(ids(MeshBuilder::build(doc)), (Ids{plain}));
 
-    HookScope scope;
+    MeshChecks::HookScope scope;
     ZorvaDocument sketches;
     Entity line;
     line.geometry = LineGeom{{0, 0}, {10, 0}};
@@ -110,7 +105,7 @@ TEST(MeshBuildTest, PhasesAssembliesAndSketches) {
 
 TEST(MeshBuildTest, KindsWithoutMeshes) {
     ZorvaDocument doc;
-    const auto wall = addWall(doc, {0, 0}, {4000, 0});
+    const auto wall = addBuildWall(doc, {0, 0}, {4000, 0});
     OpeningGeom hole;
     hole.kind = OpeningKind::opening;
     hole.hostWall = wall;
@@ -173,7 +168,7 @@ TEST(BIMConstraintsTest, WallRanges) {
 
 TEST(MeshBuildTest, AssembliesAndOpenings) {
     ZorvaDocument doc;
-    const auto wall = addWall(doc, {0, 0}, {4000, 0}, {{"assembly", "Core"}});
+    const auto wall = addBuildWall(doc, {0, 0}, {4000, 0}, {{"assembly", "Core"}});
     OpeningGeom door;
     door.kind = OpeningKind::door;
     door.hostWall = wall;
@@ -192,9 +187,9 @@ TEST(MeshBuildTest, BadNumbersGiveFiniteMeshesOrNone) {
     const double nan = std::nan("");
     for (const double bad : {nan, 1e300, -1e300, kInfinity, 0.0, 1e-300}) {
         ZorvaDocument doc;
-        const auto host = addWall(doc, {0, 0}, {4000, 0});
-        addWall(doc, {0, 0}, {4000, 0});
-        addWall(doc, {bad, 0}, {4000, bad});
+        const auto host = addBuildWall(doc, {0, 0}, {4000, 0});
+        addBuildWall(doc, {0, 0}, {4000, 0});
+        addBuildWall(doc, {bad, 0}, {4000, bad});
         WallGeom wall;
         wall.start = {0, 5000};
         wall.end = {4000, 5000};

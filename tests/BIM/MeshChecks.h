@@ -3,6 +3,7 @@
 // orientation, read off the triangles alone.
 
 #include "engine/BIM/Mesh.h"
+#include "engine/BIM/MeshHooks.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,16 @@
 #include <tuple>
 
 namespace zorva::MeshChecks {
+
+// Restores the mesh hooks a test replaced when it ends.
+struct HookScope {
+    MeshHooks saved = MeshServices::hooks();
+    ~HookScope() { MeshServices::hooks() = saved; }
+};
+
+// Copies of the unit cube (12 triangles each) in a group.
+inline std::size_t blocks(const MeshGroup& g) { return g.mesh.triangleCount() / 12; }
+
 
 inline std::string pointKey(const Vec3& p) {
     auto r = [](double v) { return std::round(v * 1e6) / 1e6 + 0.0; };

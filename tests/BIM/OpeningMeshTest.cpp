@@ -43,7 +43,6 @@ OpeningGeom opening(OpeningKind kind, double width, double height, double frame 
     return g;
 }
 
-std::size_t blocks(const MeshGroup& g) { return g.mesh.triangleCount() / 12; }
 
 TEST(DoorMeshTest, LeavesFramesAndHardware) {
     OpeningFixture f;
@@ -52,7 +51,7 @@ TEST(DoorMeshTest, LeavesFramesAndHardware) {
     EXPECT_EQ(plain[0].kind, "door");
     EXPECT_EQ(plain[0].material, "Wood");
     EXPECT_EQ(plain[1].material, "Aluminium");
-    EXPECT_EQ(blocks(plain[0]), 1u);  // no frame: the leaf alone, the full opening
+    EXPECT_EQ(MeshChecks::blocks(plain[0]), 1u);  // no frame: the leaf alone, the full opening
     EXPECT_NEAR(MeshChecks::signedVolume(plain[0].mesh), 900.0 * 40 * 2100, 1e-3);
 
     auto framed = opening(OpeningKind::door, 900, 2100, 400);  // limited to a quarter of the width
@@ -71,7 +70,7 @@ TEST(DoorMeshTest, LeavesFramesAndHardware) {
                                  std::pair{5000.0, 8u}}) {
         auto fold = opening(OpeningKind::door, width, 2100);
         fold.variant = OpeningVariant::biFold;
-        EXPECT_EQ(blocks(f.mesh(fold)[0]), panels) << width;
+        EXPECT_EQ(MeshChecks::blocks(f.mesh(fold)[0]), panels) << width;
     }
 }
 
@@ -82,15 +81,15 @@ TEST(WindowMeshTest, SashesMullionsAndMaterials) {
     sliding.windowStyle = WindowStyle::sliding;
     const auto slid = f.mesh(sliding);
     ASSERT_EQ(slid.size(), 2u);
-    EXPECT_EQ(blocks(slid[0]), 4u + 8u + 1u);  // frame, two sashes, sill board; no handle
-    EXPECT_EQ(blocks(slid[1]), 2u);
+    EXPECT_EQ(MeshChecks::blocks(slid[0]), 4u + 8u + 1u);  // frame, two sashes, sill board; no handle
+    EXPECT_EQ(MeshChecks::blocks(slid[1]), 2u);
 
     auto fixed = opening(OpeningKind::window, 1200, 1200, 50);
     fixed.windowStyle = WindowStyle::fixed;
     fixed.mullions = 1;
     const auto one = f.mesh(fixed);
-    EXPECT_EQ(blocks(one[0]), 4u + 1u + 1u);
-    EXPECT_EQ(blocks(one[1]), 1u);
+    EXPECT_EQ(MeshChecks::blocks(one[0]), 4u + 1u + 1u);
+    EXPECT_EQ(MeshChecks::blocks(one[1]), 1u);
 
     auto casement = opening(OpeningKind::window, 1200, 1200, 50);
     const auto facing = f.mesh(casement);

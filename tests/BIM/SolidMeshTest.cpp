@@ -26,11 +26,6 @@ MeshAcc meshOf(const SolidGeom& s) {
 }
 
 // Swaps the mesh hooks for one test and puts them back.
-struct HookScope {
-    MeshHooks saved = MeshServices::hooks();
-    ~HookScope() { MeshServices::hooks() = saved; }
-};
-
 TEST(SolidMeshTest, ParametricKindsAreClosedShells) {
     using K = SolidGeom::Kind;
     SolidGeom revolve = solidOf(K::revolve, {0, 0, 0}, {});
@@ -91,7 +86,7 @@ TEST(SolidMeshTest, NothingForEmptyShapes) {
 }
 
 TEST(SolidMeshTest, StoredMeshesAndTheirEdges) {
-    HookScope scope;
+    MeshChecks::HookScope scope;
     int calls = 0;
     MeshServices::hooks().featureEdges = [&](const std::vector<Vec3>&, const std::vector<std::int64_t>&, double angle) {
         ++calls;
@@ -179,7 +174,7 @@ TEST(EntityMeshTest, InsertsExpandToEightLevels) {
 }
 
 TEST(EntityMeshTest, SolidsWithSofteningAndImprints) {
-    HookScope scope;
+    MeshChecks::HookScope scope;
     ZorvaDocument doc;
     int softened = 0;
     MeshServices::hooks().softenEdges = [&](MeshAcc&, double) { ++softened; };

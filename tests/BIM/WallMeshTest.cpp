@@ -13,12 +13,7 @@ namespace {
 
 using Kind = MeshBuilder::BandKind::Case;
 
-struct HookScope {
-    MeshHooks saved = MeshServices::hooks();
-    ~HookScope() { MeshServices::hooks() = saved; }
-};
-
-std::int64_t addWall(ZorvaDocument& doc, Vec2 a, Vec2 b, double height = 2800, std::map<std::string, std::string> props = {}) {
+std::int64_t addMeshWall(ZorvaDocument& doc, Vec2 a, Vec2 b, double height = 2800, std::map<std::string, std::string> props = {}) {
     WallGeom g;
     g.start = a;
     g.end = b;
@@ -60,7 +55,7 @@ double volumeOf(const std::vector<MeshGroup>& groups, const std::string& kind = 
 
 TEST(WallMeshTest, PlainWallsAndTheirJoins) {
     ZorvaDocument doc;
-    const auto wall = addWall(doc, {0, 0}, {4000, 0});
+    const auto wall = addMeshWall(doc, {0, 0}, {4000, 0});
     const auto groups = meshOf(doc, wall);
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0].kind, "wall");
@@ -69,21 +64,21 @@ TEST(WallMeshTest, PlainWallsAndTheirJoins) {
     EXPECT_NEAR(volumeOf(groups), 4000.0 * 200 * 2800, 1e-3);
 
     ZorvaDocument corner;
-    const auto a = addWall(corner, {-1000, 0}, {0, 0});
-    const auto b = addWall(corner, {0, 0}, {0, 1000});
+    const auto a = addMeshWall(corner, {-1000, 0}, {0, 0});
+    const auto b = addMeshWall(corner, {0, 0}, {0, 1000});
     const BIMContext ctx(corner);
     const auto ga = MeshBuilder::groups(*corner.element(a), ctx), gb = MeshBuilder::groups(*corner.element(b), ctx);
     EXPECT_TRUE(MeshChecks::isOutwardShell(ga[0].mesh));
     EXPECT_NEAR(volumeOf(ga) + volumeOf(gb), 400000.0 * 2800, 1e-3);
 
     ZorvaDocument flat;
-    const auto none = addWall(flat, {0, 0}, {1000, 0}, 0);
+    const auto none = addMeshWall(flat, {0, 0}, {1000, 0}, 0);
     EXPECT_TRUE(meshOf(flat, none).empty());
 }
 
 TEST(WallMeshTest, OpeningsCutBands) {
     ZorvaDocument doc;
-    const auto wall = addWall(doc, {0, 0}, {4000, 0});
+    const auto wall = addMeshWall(doc, {0, 0}, {4000, 0});
     addOpening(doc, wall, OpeningKind::door, 1000, 900, 0, 2100);
     addOpening(doc, wall, OpeningKind::window, 3000, 1000, 900, 1200);
     const auto groups = meshOf(doc, wall);
@@ -94,7 +89,7 @@ TEST(WallMeshTest, OpeningsCutBands) {
 
 TEST(WallMeshTest, NichesRecessOneFace) {
     ZorvaDocument doc;
-    const auto wall = addWall(doc, {0, 0}, {4000, 0});
+    const auto wall = addMeshWall(doc, {0, 0}, {4000, 0});
     addOpening(doc, wall, OpeningKind::opening, 1000, 500, 1000, 500, 60, true);  // 0.6h from the left
     addOpening(doc, wall, OpeningKind::opening, 3000, 500, 1000, 500, 200);      // right through
     const auto groups = meshOf(doc, wall);
@@ -209,7 +204,7 @@ TEST(WallBandsTest, NicheDepthsAndCornerEnds) {
 }
 
 TEST(WallMeshTest, SweepsFollowTheFaces) {
-    HookScope scope;
+    MeshChecks::HookScope scope;
     std::vector<std::vector<Vec3>> paths;
     std::vector<std::vector<Vec2>> profiles;
     MeshServices::hooks().sweep = [&](const std::vector<Vec2>& profile, const std::vector<Vec3>& path, Vec3, bool, MeshAcc& acc) {
@@ -223,7 +218,7 @@ TEST(WallMeshTest, SweepsFollowTheFaces) {
         return std::vector<Vec2>{{0, 0}, {w, 0}, {0, h}};
     };
     ZorvaDocument doc;
-    const auto wall = addWall(doc, {0, 0}, {4000, 0});
+    const auto wall = addMeshWall(doc, {0, 0}, {4000, 0});
     auto& g = wallOf(doc, wall);
     g.sweeps = {WallSweep{"skirting", 20, 100, 0, -1, std::string("Oak"), {}},
                 WallSweep{"Cornice", 50, 80, 2700, 1, {}, {}}, WallSweep{"Library", 30, 60, 1200, 1, {}, {}},
@@ -258,7 +253,7 @@ TEST(WallMeshTest, TopsUnderSlabsAndRoofs) {
     slab.slope = 10;
     slab.slopeOrigin = Vec2{0, 0};
     const auto sloped = doc.addElement(slab);
-    const auto wall = addWall(doc, {0, 0}, {4000, 0}, 2700, {{"attachTopTo", std::to_string(sloped)}});
+    const auto wall = addMeshWall(doc, {0, 0}, {4000, 0}, 2700, {{"attachTopTo", std::to_string(sloped)}});
     const auto groups = meshOf(doc, wall);
     const double bottomAt0 = 3000 - 200 / std::cos(rad(10));
     const double rise = 4000 * std::tan(rad(10));
@@ -273,9 +268,9 @@ TEST(WallMeshTest, TopsUnderSlabsAndRoofs) {
     gable.thickness = 200;
     gable.baseOffset = 2800;
     roofs.addElement(gable);
-    const auto end = addWall(roofs, {0, 0}, {0, 4000});
-    const auto low = addWall(roofs, {6000, 500}, {6000, 3500}, 2000);
-    const auto off = addWall(roofs, {5000, 4000}, {1000, 4000}, 2800, {{"attachTop", "0"}});
+    const auto end = addMeshWall(roofs, {0, 0}, {0, 4000});
+    const auto low = addMeshWall(roofs, {6000, 500}, {6000, 3500}, 2000);
+    const auto off = addMeshWall(roofs, {5000, 4000}, {1000, 4000}, 2800, {{"attachTop", "0"}});
     const auto endGroups = meshOf(roofs, end);
     EXPECT_NEAR(volumeOf(endGroups), 200 * (4000 * 2800 + 4000 * 2000 / 2.0), 1);
     EXPECT_NEAR(endGroups[0].mesh.bounds().max.z, 4800, 1e-6);
@@ -288,7 +283,7 @@ TEST(WallMeshTest, TopsUnderSlabsAndRoofs) {
 }
 
 TEST(WallMeshTest, LayeredWallsThroughTheirBands) {
-    HookScope scope;
+    MeshChecks::HookScope scope;
     MeshServices::hooks().wallBands = [](const BIMElement&, const ZorvaDocument&, double h) {
         return std::vector<WallBand>{{std::string("Plaster"), h, h - 20}, {std::string("Block"), h - 20, -h}};
     };
@@ -298,7 +293,7 @@ TEST(WallMeshTest, LayeredWallsThroughTheirBands) {
         return std::vector<std::vector<Vec2>>{out};
     };
     ZorvaDocument doc;
-    const auto wall = addWall(doc, {0, 0}, {4000, 0});
+    const auto wall = addMeshWall(doc, {0, 0}, {4000, 0});
     const auto groups = meshOf(doc, wall);
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0].material, "Plaster");
