@@ -13,9 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace zorva {
 namespace {
-
-using namespace zorva;
 
 // Prose-like text: words of two to four syllables from a vocabulary of a
 // few thousand, drawn with Zipf-like frequencies (a few words very common,
@@ -118,3 +117,4 @@ void BM_Crc32(benchmark::State& state) {
 BENCHMARK(BM_Crc32)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace zorva

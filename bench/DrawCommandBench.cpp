@@ -17,7 +17,7 @@ namespace zorva {
 namespace {
 
 constexpr int kCommands = 10'000;
-constexpr int kWindow = 100;
+constexpr int kWindowCommands = 100;
 
 std::string lineCommand(int i) {
     const double x = double(i % 100) * 10, y = double(i / 100) * 10;
@@ -38,12 +38,12 @@ void BM_LineCommandsIntoOneDrawing(benchmark::State& state) {
         Clock::time_point windowStart;
         for (int i = 0; i < kCommands; ++i) {
             const int made = i + 1;  // entities once this command has run
-            if (made == 1'000 - kWindow + 1 || made == kCommands - kWindow + 1) windowStart = Clock::now();
+            if (made == 1'000 - kWindowCommands + 1 || made == kCommands - kWindowCommands + 1) windowStart = Clock::now();
             auto out = ex.blockOn(ed->run(lineCommand(i)));
             benchmark::DoNotOptimize(out);
             const double micros = std::chrono::duration<double, std::micro>(Clock::now() - windowStart).count();
-            if (made == 1'000) perCommandAt1k += micros / kWindow;
-            if (made == kCommands) perCommandAt10k += micros / kWindow;
+            if (made == 1'000) perCommandAt1k += micros / kWindowCommands;
+            if (made == kCommands) perCommandAt10k += micros / kWindowCommands;
         }
         if (ed->doc().entities.size() != std::size_t(kCommands)) state.SkipWithError("a LINE command drew nothing");
         state.PauseTiming();

@@ -13,7 +13,7 @@ namespace {
 
 // A plan of 100,000 drafting entities of the common kinds, in a grid of
 // 100 by 100 cells, with a block of furniture and a walled building.
-const ZorvaDocument& largeDrawing() {
+const ZorvaDocument& planDrawing() {
     static const ZorvaDocument doc = [] {
         ZorvaDocument d;
         d.ensureLayer("DRAFT");
@@ -79,22 +79,22 @@ const ZorvaDocument& largeDrawing() {
 }
 
 void BM_DrawListEntries(benchmark::State& state) {
-    const auto& doc = largeDrawing();
+    const auto& doc = planDrawing();
     for (auto _ : state) benchmark::DoNotOptimize(DrawListBuilder::entries(doc));
     state.SetItemsProcessed(state.iterations() * std::int64_t(doc.entities.size() + doc.elements.size()));
 }
 BENCHMARK(BM_DrawListEntries)->Unit(benchmark::kMillisecond);
 
 // The context of an unchanged document comes from the cache.
-void BM_PlanContextCached(benchmark::State& state) {
-    const auto& doc = largeDrawing();
+void BM_BIMContextCached(benchmark::State& state) {
+    const auto& doc = planDrawing();
     PlanRepresentation::context(doc);
     for (auto _ : state) benchmark::DoNotOptimize(PlanRepresentation::context(doc));
 }
-BENCHMARK(BM_PlanContextCached)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BIMContextCached)->Unit(benchmark::kMicrosecond);
 
 void BM_SvgExport(benchmark::State& state) {
-    const auto& doc = largeDrawing();
+    const auto& doc = planDrawing();
     const auto entries = DrawListBuilder::entries(doc);
     BBox2 box;
     for (const auto& e : entries) box.add(e.bounds);

@@ -8,6 +8,7 @@
 //                        their ratio
 
 #include "bench/DxfBenchFile.h"
+#include "bench/ProcessMemory.h"
 #include "engine/IO/ChildProcess.h"
 #include "engine/IO/DxfReader.h"
 #include "engine/IO/FormatDetection.h"
@@ -17,7 +18,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <malloc.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -48,25 +48,16 @@ void DxfOpen(benchmark::State& state) {
 }
 BENCHMARK(DxfOpen)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-std::int64_t statusKilobytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with(field)) return std::atoll(line.c_str() + std::string_view(field).size());
-    return -1;
-}
-
 // Peak resident memory an open adds, in megabytes; Linux resets the peak
 // (VmHWM) when 5 is written to clear_refs, elsewhere this reads -1.
 double ourPeakMegabytes(const std::filesystem::path& file) {
-    ::malloc_trim(0);
-    const bool reset = static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5");
-    const std::int64_t before = statusKilobytes("VmRSS:");
+    const bool reset = ProcessMemory::resetPeak();
+    const std::int64_t before = ProcessMemory::statusKilobytes("VmRSS:");
     {
         auto doc = openDxf(file);
         benchmark::DoNotOptimize(doc);
     }
-    const std::int64_t peak = statusKilobytes("VmHWM:");
+    const std::int64_t peak = ProcessMemory::statusKilobytes("VmHWM:");
     return reset && before >= 0 && peak >= 0 ? static_cast<double>(peak - before) / 1024 : -1;
 }
 

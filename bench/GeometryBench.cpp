@@ -33,7 +33,7 @@ Geometry mixedGeometry(int i) {
     }
 }
 
-const ZorvaDocument& largeDrawing() {
+const ZorvaDocument& mixedDrawing() {
     static const ZorvaDocument doc = [] {
         ZorvaDocument d;
         for (int i = 0; i < 100000; ++i) d.add(mixedGeometry(i), std::string("0"), ColorRef());
@@ -43,13 +43,13 @@ const ZorvaDocument& largeDrawing() {
 }
 
 void DocumentExtents(benchmark::State& state) {
-    const auto& doc = largeDrawing();
+    const auto& doc = mixedDrawing();
     for (auto _ : state) benchmark::DoNotOptimize(GeometryOps::bounds(doc, false));
 }
 BENCHMARK(DocumentExtents)->Unit(benchmark::kMillisecond);
 
 void CrossingWindow(benchmark::State& state) {
-    const auto& doc = largeDrawing();
+    const auto& doc = mixedDrawing();
     const BBox2 window({1000, 1000}, {3000, 2000});
     for (auto _ : state) {
         int hits = 0;

@@ -7,6 +7,8 @@
 // lines and polylines, then arcs, circles, texts and dimensions, a few
 // hatches, inserts and solids) and 2,000 walls: about 54 MB of JSON.
 
+#include "bench/PlanMix.h"
+#include "bench/ProcessMemory.h"
 #include "engine/IO/ChildProcess.h"
 #include "engine/IO/ZorvaFile.h"
 #include "engine/Model/Document.h"
@@ -18,66 +20,32 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <malloc.h>
 #include <sstream>
 #include <unistd.h>
 
 namespace zorva {
 namespace {
 
-constexpr int kEntityCount = 100'000;
 constexpr int kWallCount = 2'000;
-
-Geometry geometryFor(int i) {
-    double x = (i % 1000) * 10.0, y = (i / 1000) * 10.0;
-    switch (i % 20) {
-        case 0: case 1: case 2: case 3: case 4: case 5: case 6:
-            return LineGeom{{x, y}, {x + 250.5, y + 0.25}};
-        case 7: case 8: case 9: {
-            PolylineGeom p;
-            for (int k = 0; k < 6; ++k) p.vertices.push_back({{x + k * 12.5, y + (k % 2) * 7.0}, k == 3 ? 0.4 : 0.0});
-            p.closed = i % 2 == 0;
-            return p;
-        }
-        case 10: case 11: return ArcGeom{{x, y}, 75, 0.25, 2.5};
-        case 12: return CircleGeom{{x, y}, 40};
-        case 13: case 14:
-            return TextGeom{{x, y}, 2.5, 0, "Room " + std::to_string(i), "Standard", HAlign::left, VAlign::baseline, 0};
-        case 15: case 16:
-            return DimensionGeom{DimKind::linear, {{x, y}, {x + 300, y}, {x + 150, y + 50}}, std::nullopt, std::nullopt,
-                                 "ISO-25"};
-        case 17:
-            return HatchGeom{{{{{x, y}, 0}, {{x + 100, y}, 0}, {{x + 100, y + 100}, 0}, {{x, y + 100}, 0}}},
-                             "ANSI31", 1, 0, std::nullopt};
-        case 18: return InsertGeom{"Door-900", {x, y}, {1, 1}, 0, {{"TAG", "D" + std::to_string(i)}}};
-        default: {
-            SolidGeom s;
-            s.kind = SolidGeom::Kind::box;
-            s.origin = {x, y, 0};
-            s.size = {200, 300, 2700};
-            return s;
-        }
-    }
-}
 
 const ZorvaDocument& largeDocument() {
     static const ZorvaDocument doc = [] {
         ZorvaDocument d;
         std::vector<Entity> entities;
-        entities.reserve(kEntityCount);
-        for (int i = 0; i < kEntityCount; ++i) {
+        entities.reserve(PlanMix::kEntityCount);
+        for (int i = 0; i < PlanMix::kEntityCount; ++i) {
             Entity e;
             e.id = i + 1;
             e.layer = i % 3 == 0 ? "A-WALL" : "A-ANNO";
             e.color = i % 5 == 0 ? ColorRef::aci(1) : ColorRef::byLayer();
             if (i % 7 == 0) e.linetype = "DASHED";
             if (i % 11 == 0) e.lineweight = 0.35;
-            e.geometry = geometryFor(i);
+            e.geometry = PlanMix::geometry(i);
             if (i % 13 == 0) e.props["phase"] = "New";
             entities.push_back(std::move(e));
         }
         d.entities = SharedList<Entity>(std::move(entities));
-        d.nextID = kEntityCount + 1;
+        d.nextID = PlanMix::kEntityCount + 1;
         for (int i = 0; i < kWallCount; ++i) {
             WallGeom w;
             w.start = {i * 100.0, 0};
@@ -119,14 +87,6 @@ BENCHMARK(NativeFileOpenAndSave)->Unit(benchmark::kMillisecond);
 
 // ---- peak memory of an open ------------------------------------------------------
 
-std::int64_t statusKilobytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with(field)) return std::atoll(line.c_str() + std::string_view(field).size());
-    return -1;
-}
-
 // Peak resident memory of reading the file from disk and decoding it, over
 // the file's size. Linux resets the peak (VmHWM) when 5 is written to
 // clear_refs; elsewhere the counter reads -1.
@@ -135,16 +95,15 @@ void NativeFileOpenPeakMemory(benchmark::State& state) {
     std::ofstream(path, std::ios::binary) << largeFile();
     double ratio = -1;
     for (auto _ : state) {
-        ::malloc_trim(0);
-        bool reset = static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5");
-        std::int64_t before = statusKilobytes("VmRSS:");
+        bool reset = ProcessMemory::resetPeak();
+        std::int64_t before = ProcessMemory::statusKilobytes("VmRSS:");
         {
             std::ifstream in(path, std::ios::binary);
             std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             auto doc = ZorvaFile::decode(bytes);
             benchmark::DoNotOptimize(doc);
         }
-        std::int64_t peak = statusKilobytes("VmHWM:");
+        std::int64_t peak = ProcessMemory::statusKilobytes("VmHWM:");
         if (reset && before >= 0 && peak >= 0)
             ratio = static_cast<double>(peak - before) * 1024.0 / static_cast<double>(largeFile().size());
     }
@@ -238,7 +197,7 @@ void EzdxfRead(benchmark::State& state) {
                          "    else: msp.add_line((x, y), (x + 200, y + 300))\n"
                          "doc.saveas(sys.argv[1])\n"
                          "t = time.perf_counter(); ezdxf.readfile(sys.argv[1]); print(time.perf_counter() - t)\n",
-                         path.string(), std::to_string(kEntityCount)};
+                         path.string(), std::to_string(PlanMix::kEntityCount)};
     options.timeout = std::chrono::seconds(1800);
     for (auto _ : state) {
         auto result = ChildProcess::run(options);

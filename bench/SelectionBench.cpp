@@ -23,7 +23,7 @@ namespace {
 
 // Lines, circles and small open polylines on a grid, over four layers, one of
 // them locked: 100,000 entities.
-const ZorvaDocument& bigDrawing() {
+const ZorvaDocument& layeredGridDrawing() {
     static const ZorvaDocument doc = [] {
         ZorvaDocument d;
         for (const char* name : {"A-WALL", "A-DOOR", "S-GRID"})
@@ -51,7 +51,7 @@ const ZorvaDocument& bigDrawing() {
     return doc;
 }
 
-const BBox2 kWindow{{10000, 10000}, {14000, 14000}};
+const BBox2 kSelectionWindow{{10000, 10000}, {14000, 14000}};
 const std::vector<Vec2> kFence{{0, 5000}, {31600, 25000}, {31600, 26000}};
 // Counter-clockwise, so a lasso takes what it crosses.
 const std::vector<Vec2> kLasso{{12000, 12000}, {16000, 13000}, {17000, 17000}, {13000, 16500}, {11500, 14000}};
@@ -63,14 +63,14 @@ using RectangleSelect = std::vector<std::int64_t> (*)(const ZorvaDocument&, cons
 using PolygonSelect = std::vector<std::int64_t> (*)(const ZorvaDocument&, const std::vector<Vec2>&,
                                                     SelectionGeometry::Mode, std::int64_t);
 
-void warmIndex(const ZorvaDocument& doc) { benchmark::DoNotOptimize(ObjectSelection::select(doc, kWindow, false)); }
+void warmIndex(const ZorvaDocument& doc) { benchmark::DoNotOptimize(ObjectSelection::select(doc, kSelectionWindow, false)); }
 
 void rectangle(benchmark::State& state, RectangleSelect run, bool crossing) {
-    const auto& doc = bigDrawing();
+    const auto& doc = layeredGridDrawing();
     warmIndex(doc);
     std::size_t found = 0;
     for (auto _ : state) {
-        const auto ids = run(doc, kWindow, crossing);
+        const auto ids = run(doc, kSelectionWindow, crossing);
         found = ids.size();
         benchmark::DoNotOptimize(ids.data());
     }
@@ -78,7 +78,7 @@ void rectangle(benchmark::State& state, RectangleSelect run, bool crossing) {
 }
 
 void polygon(benchmark::State& state, PolygonSelect run, const std::vector<Vec2>& shape, SelectionGeometry::Mode mode) {
-    const auto& doc = bigDrawing();
+    const auto& doc = layeredGridDrawing();
     warmIndex(doc);
     std::size_t found = 0;
     for (auto _ : state) {
@@ -121,10 +121,10 @@ BENCHMARK(BM_SelectLassoScan)->Unit(benchmark::kMillisecond);
 void BM_SelectWindowColdIndex(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        ZorvaDocument doc = bigDrawing();
+        ZorvaDocument doc = layeredGridDrawing();
         doc.entities.mut(0).layer = "A-WALL";  // new storage: the cached index no longer matches
         state.ResumeTiming();
-        const auto ids = ObjectSelection::select(doc, kWindow, false);
+        const auto ids = ObjectSelection::select(doc, kSelectionWindow, false);
         benchmark::DoNotOptimize(ids.data());
     }
 }
@@ -132,7 +132,7 @@ BENCHMARK(BM_SelectWindowColdIndex)->Unit(benchmark::kMillisecond);
 
 // The candidate walk every selection command starts from.
 void BM_SelectionCandidates(benchmark::State& state) {
-    const auto& doc = bigDrawing();
+    const auto& doc = layeredGridDrawing();
     for (auto _ : state) {
         const auto ids = SelectionCommands::candidates(doc);
         benchmark::DoNotOptimize(ids.data());
@@ -144,7 +144,7 @@ BENCHMARK(BM_SelectionCandidates)->Unit(benchmark::kMillisecond);
 void runCommand(benchmark::State& state, const char* line) {
     CommandRegistry registry;
     registry.ensureBuiltins();
-    auto ed = std::make_unique<Editor>(bigDrawing(), registry);
+    auto ed = std::make_unique<Editor>(layeredGridDrawing(), registry);
     auto& ex = Executor::main();
     for (auto _ : state) {
         ed->setSelection({});

@@ -1,8 +1,6 @@
 // Plan object snap over a large drawing: the indexed search against a plain
-// walk over every entity, on the same drawing and cursors; and the
-// constraint solver on a chain of constrained lines.
+// walk over every entity, on the same drawing and cursors.
 
-#include "engine/Geometry/GeometricConstraints.h"
 #include "engine/Geometry/Snap.h"
 #include "engine/Model/Document.h"
 
@@ -14,7 +12,7 @@ namespace zorva {
 namespace {
 
 // A grid of short lines and circles, 100,000 entities in all.
-const ZorvaDocument& bigDrawing() {
+const ZorvaDocument& snapGridDrawing() {
     static const ZorvaDocument doc = [] {
         ZorvaDocument d;
         std::vector<Entity> list;
@@ -38,7 +36,7 @@ const ZorvaDocument& bigDrawing() {
 const Vec2 cursors[] = {{1603, 2015}, {15060, 8030}, {30000, 30000}, {7020, 16049}};
 
 void BM_SnapIndexed(benchmark::State& state) {
-    const auto& doc = bigDrawing();
+    const auto& doc = snapGridDrawing();
     DraftSettings s;
     s.objectSnapTracking = false;
     Snap::find(cursors[0], doc, s, 10);  // builds the index once
@@ -51,46 +49,13 @@ void BM_SnapIndexed(benchmark::State& state) {
 BENCHMARK(BM_SnapIndexed)->Unit(benchmark::kMicrosecond);
 
 void BM_SnapScan(benchmark::State& state) {
-    const auto& doc = bigDrawing();
+    const auto& doc = snapGridDrawing();
     DraftSettings s;
     s.objectSnapTracking = false;
     std::size_t k = 0;
     for (auto _ : state) benchmark::DoNotOptimize(Snap::findByScan(cursors[k++ % 4], doc, s, 10));
 }
 BENCHMARK(BM_SnapScan)->Unit(benchmark::kMillisecond);
-
-// 200 lines, each starting where the previous one ends, all horizontal or
-// vertical in turn, with fixed lengths; the first one fixed.
-void BM_Solve200(benchmark::State& state) {
-    ZorvaDocument base;
-    ConstraintSet set;
-    for (int i = 0; i < 200; ++i) {
-        Entity e;
-        e.id = i + 1;
-        e.geometry = LineGeom{{i * 10.0, 1.0 * (i % 3)}, {i * 10.0 + 9, 2.0}};
-        base.entities.push_back(e);
-        auto add = [&](ConstraintKind k, std::vector<CRef> refs, std::optional<double> v = std::nullopt,
-                       std::optional<Vec2> anchor = std::nullopt) {
-            GeoConstraint c;
-            c.id = set.nextID++;
-            c.kind = k;
-            c.refs = std::move(refs);
-            c.value = v;
-            c.anchor = anchor;
-            set.constraints.push_back(c);
-        };
-        add(i % 2 ? ConstraintKind::vertical : ConstraintKind::horizontal, {{i + 1, 0}});
-        add(ConstraintKind::length, {{i + 1, 0}}, 10);
-        if (i == 0) add(ConstraintKind::fixed, {{1, 0}}, std::nullopt, Vec2{0, 0});
-        else add(ConstraintKind::coincident, {{i, 1}, {i + 1, 0}});
-    }
-    set.save(base);
-    for (auto _ : state) {
-        ZorvaDocument doc = base;
-        benchmark::DoNotOptimize(Constraints::solve(doc, std::nullopt, 100));
-    }
-}
-BENCHMARK(BM_Solve200)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace zorva

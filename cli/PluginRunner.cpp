@@ -1,10 +1,10 @@
 #include "cli/PluginRunner.h"
-#include "engine/IO/PathSupport.h"
 
 #include "engine/Commands/CommandDef.h"
 #include "engine/Commands/Editor.h"
 #include "engine/Host/JSRuntime.h"
 #include "engine/Math/Json.h"
+#include "engine/Math/PathSupport.h"
 #include "engine/Math/TextCase.h"
 
 #include <boost/json.hpp>
@@ -37,6 +37,20 @@ std::optional<std::string> readText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whether `inner` lies strictly inside `outer`; both are resolved paths.
+bool liesInside(const fs::path& inner, const fs::path& outer) {
+    auto [o, i] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+    return o == outer.end() && i != inner.end();
+}
+
+// The path with every symbolic link resolved, when it exists.
+std::optional<fs::path> resolvedPath(const fs::path& path) {
+    std::error_code ec;
+    fs::path real = fs::canonical(path, ec);
+    if (ec) return std::nullopt;
+    return real;
 }
 
 bool validCommandName(const std::string& name) {
@@ -195,6 +209,11 @@ std::vector<LoadedPlugin> scan(const std::vector<fs::path>& folders, std::vector
             } catch (const std::exception&) {
             }
         }
+        // Plugin code is read only from inside the folder, judged on resolved
+        // paths: a plugin's folder or its entry script may be a symbolic link
+        // only to a place inside.
+        const std::optional<fs::path> realFolder = resolvedPath(folder);
+        if (!realFolder) continue;
         std::vector<fs::path> entries;
         std::error_code ec;
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
@@ -215,10 +234,21 @@ std::vector<LoadedPlugin> scan(const std::vector<fs::path>& folders, std::vector
                 problems.push_back(folderName + ": duplicate plugin id " + manifest.id);
                 continue;
             }
+            const std::optional<fs::path> realEntry = resolvedPath(entry);
+            if (!realEntry || !liesInside(*realEntry, *realFolder)) {
+                problems.push_back(folderName + ": the plugin's folder lies outside " + folder.string());
+                continue;
+            }
             // The entry script stays inside the plugin's own folder.
             fs::path main = fs::path(manifest.main).lexically_normal();
-            std::optional<std::string> source;
-            if (!main.is_absolute() && !main.empty() && *main.begin() != "..") source = readText(entry / main);
+            std::optional<fs::path> script;
+            if (!main.is_absolute() && !main.empty() && *main.begin() != "..") script = resolvedPath(entry / main);
+            if (script && !liesInside(*script, *realEntry)) {
+                problems.push_back(manifest.name + ": entry file " + manifest.main + " lies outside the plugin's folder");
+                continue;
+            }
+            // Read where it was checked to be.
+            std::optional<std::string> source = script ? readText(*script) : std::nullopt;
             if (!source) {
                 problems.push_back(manifest.name + ": entry file " + manifest.main + " not found");
                 continue;

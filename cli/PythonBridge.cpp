@@ -1,6 +1,6 @@
 #include "cli/PythonBridge.h"
 
-#include "engine/IO/AtomicWrite.h"
+#include "engine/Math/AtomicWrite.h"
 #include "engine/IO/ChildProcess.h"
 
 #include <cerrno>

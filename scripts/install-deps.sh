@@ -13,6 +13,7 @@ packages=(
   libjavascriptcoregtk-4.1-dev  # JavaScript files and plugins
   libexpat1-dev  # workbook XML
   python3  # the Python bridge
+  python3-shapely python3-numpy  # tests only: cross-checks of clipping, joining and transforms
 )
 
 if [ "${1:-}" = "--tests" ]; then
@@ -23,6 +24,7 @@ if [ "${1:-}" = "--tests" ]; then
     zlib1g-dev libssl-dev unzip zip  # reference DEFLATE, ZIP and Ed25519 implementations
     python3-ezdxf  # writes the DXF fixtures and reads them back
     python3-openpyxl  # reads back the workbooks table links write
+    jq  # checks the layer-state files LAYERSTATE exports
   )
   # The agent-server tests drive zorva-cli with the official MCP client on
   # Node.js; a machine that already has node and npm (any source) keeps them.

@@ -3,10 +3,11 @@
 
 #include "engine/Commands/AnnotatePlacement.h"
 
-#include "engine/Commands/CommandGeometry.h"
 #include "engine/Commands/Editor.h"
 #include "engine/Commands/ObjectEdits.h"
+#include "engine/Geometry/CommandGeometry.h"
 #include "engine/Math/Format.h"
+#include "engine/Math/TextScan.h"
 #include "engine/Model/Entity.h"
 #include "engine/Render/DimensionMeasure.h"
 
@@ -27,8 +28,6 @@ void appendUtf8(std::string& out, unsigned codePoint) {
         out += char(0x80 | (codePoint & 0x3F));
     }
 }
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool holdsFieldCodes(const std::string& text) {
     return text.find("%<") != std::string::npos && text.find(">%") != std::string::npos;
@@ -123,7 +122,7 @@ std::string specialSymbols(std::string_view text) {
             continue;
         }
         std::size_t digits = 0;
-        while (digits < 3 && i + 2 + digits < text.size() && isDigit(text[i + 2 + digits])) ++digits;
+        while (digits < 3 && i + 2 + digits < text.size() && isAsciiDigit(text[i + 2 + digits])) ++digits;
         if (digits == 3) {
             const unsigned codePoint = unsigned(text[i + 2] - '0') * 100 + unsigned(text[i + 3] - '0') * 10 +
                                        unsigned(text[i + 4] - '0');

@@ -2,7 +2,7 @@
 
 #include "engine/Commands/Editor.h"
 #include "engine/Commands/ObjectEdits.h"
-#include "engine/Commands/PickFilter.h"
+#include "engine/Drafting/PickFilter.h"
 #include "engine/Math/Format.h"
 #include "engine/Math/TextCase.h"
 #include "engine/Model/Document.h"
@@ -36,7 +36,7 @@ std::optional<std::int64_t> readInteger(std::string_view s) {
 }
 
 // Decimal or exponent notation, "inf" and "nan" in any case, an optional sign.
-std::optional<double> readNumber(std::string_view s) {
+std::optional<double> readArrayNumber(std::string_view s) {
     if (s.size() > 1 && s.front() == '+' && s[1] != '-' && s[1] != '+') s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
     double value = 0;
@@ -78,8 +78,8 @@ std::optional<BIMArrayParams> BIMArrayParams::parse(std::string_view text) {
     if (fields.size() != 5) return std::nullopt;
     const auto rows = readInteger(fields[0]);
     const auto columns = readInteger(fields[1]);
-    const auto rowSpacing = readNumber(fields[2]);
-    const auto columnSpacing = readNumber(fields[3]);
+    const auto rowSpacing = readArrayNumber(fields[2]);
+    const auto columnSpacing = readArrayNumber(fields[3]);
     if (!rows || !columns || !rowSpacing || !columnSpacing) return std::nullopt;
     BIMArrayParams p{*rows, *columns, *rowSpacing, *columnSpacing, {}};
     for (std::string_view piece : split(fields[4], ','))

@@ -5,7 +5,10 @@
 #include "engine/Commands/EditCommands.h"
 #include "engine/Commands/ModifyCommands.h"
 #include "engine/Commands/SelectionCommands.h"
+#include "engine/Commands/GraphicStyleCommands.h"
+#include "engine/IO/LayerToolCommands.h"
 #include "engine/Commands/SettingsCommands.h"
+#include "engine/Commands/SnapToolCommands.h"
 
 #include "engine/IO/IOCommands.h"
 
@@ -51,16 +54,16 @@ const GroupRow kTable[] = {
     {"DraftConstructionCommands.all", none},
     {"ModifyToolCommands.all", ModifyToolCommands::all},
     {"WorkflowCommands.all", none},
-    {"LayerToolCommands.all", none},
-    {"GraphicStyleCommands.lineStyles", none},
-    {"GraphicStyleCommands.lwTable", none},
-    {"GraphicStyleCommands.penSets", none},
-    {"GraphicStyleCommands.graphicFilters", none},
+    {"LayerToolCommands.all", LayerToolCommands::all},
+    {"GraphicStyleCommands.lineStyles", GraphicStyleCommands::lineStyles},
+    {"GraphicStyleCommands.lwTable", GraphicStyleCommands::lwTable},
+    {"GraphicStyleCommands.penSets", GraphicStyleCommands::penSets},
+    {"GraphicStyleCommands.graphicFilters", GraphicStyleCommands::graphicFilters},
     {"SectionSheetStyle.command", none},
     {"NamedPageSetups.command", none},
     {"DimensionToolCommands.eqdim", none},
-    {"SnapToolCommands.osnap3D", none},
-    {"SnapToolCommands.ducs", none},
+    {"SnapToolCommands.osnap3D", SnapToolCommands::osnap3D},
+    {"SnapToolCommands.ducs", SnapToolCommands::ducs},
     {"DraftAnnotationCommands.all", none},
     {"DraftAidCommands.all", none},
     {"DraftDetailCommands.all", none},

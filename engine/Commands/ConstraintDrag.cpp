@@ -20,8 +20,6 @@ bool onEditableLayer(const ZorvaDocument& doc, const Entity& entity) {
     return !layer || layer->isEditable();
 }
 
-bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
 }  // namespace
 
 bool beginDragSolve(Editor& editor, const CRef& ref) {
@@ -39,7 +37,7 @@ bool beginDragSolve(Editor& editor, const CRef& ref) {
 
 std::optional<CRef> beginDragSolve(Editor& editor, Vec2 near, std::optional<double> tolerance) {
     const double tol = tolerance.value_or(editor.pickTolerance);
-    if (!(tol >= 0) || !std::isfinite(tol) || !finite(near)) return std::nullopt;
+    if (!(tol >= 0) || !std::isfinite(tol) || !near.isFinite()) return std::nullopt;
     const ZorvaDocument& doc = editor.doc();
 
     std::set<std::int64_t> constrained;
@@ -75,7 +73,7 @@ std::optional<CRef> beginDragSolve(Editor& editor, Vec2 near, std::optional<doub
 }
 
 std::optional<SolveReport> dragSolve(Editor& editor, Vec2 point) {
-    if (!finite(point)) return std::nullopt;
+    if (!point.isFinite()) return std::nullopt;
     if (!editor.constraintDrag && !beginDragSolve(editor, point, std::nullopt)) return std::nullopt;
     // Held apart from the editor: storing the document runs callbacks.
     const std::shared_ptr<ConstraintDragState> state = editor.constraintDrag;

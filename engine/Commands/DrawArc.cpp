@@ -6,9 +6,9 @@
 
 #include "engine/Commands/DrawCommands.h"
 
-#include "engine/Commands/CommandGeometry.h"
 #include "engine/Commands/Editor.h"
 #include "engine/Commands/ObjectEdits.h"
+#include "engine/Geometry/CommandGeometry.h"
 #include "engine/Geometry/Construct.h"
 
 #include <cmath>

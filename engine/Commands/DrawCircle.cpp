@@ -4,11 +4,11 @@
 
 #include "engine/Commands/DrawCommands.h"
 
-#include "engine/Commands/CommandGeometry.h"
 #include "engine/Commands/Editor.h"
-#include "engine/Commands/NumberInput.h"
 #include "engine/Commands/ObjectEdits.h"
 #include "engine/Commands/PickHelpers.h"
+#include "engine/Drafting/NumberInput.h"
+#include "engine/Geometry/CommandGeometry.h"
 #include "engine/Math/Format.h"
 
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "engine/Commands/DrawCommands.h"
 
-#include "engine/Commands/CommandGeometry.h"
 #include "engine/Commands/Editor.h"
+#include "engine/Geometry/CommandGeometry.h"
 #include "engine/Model/Entity.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "engine/Commands/DynamicInput.h"
 
-#include "engine/Commands/NumberInput.h"
 #include "engine/Drafting/CoordinateFrames.h"
+#include "engine/Drafting/NumberInput.h"
 #include "engine/Geometry/Snap3D.h"
 
 #include <charconv>

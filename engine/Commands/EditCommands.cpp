@@ -1,6 +1,7 @@
 #include "engine/Commands/EditCommands.h"
 
 #include "engine/Commands/Editor.h"
+#include "engine/Commands/PickHelpers.h"
 #include "engine/Model/Document.h"
 
 
@@ -14,13 +15,6 @@ CommandDef modify(std::string name, std::vector<std::string> aliases, std::strin
     return CommandDef(std::move(name), std::move(aliases), "Modify", std::move(summary), true, std::move(body));
 }
 
-// A row whose body has not been built yet.
-CommandDef pending(std::string name, std::vector<std::string> aliases, std::string category, std::string summary) {
-    CommandBody body = notAvailableYet(name);
-    return CommandDef(std::move(name), std::move(aliases), std::move(category), std::move(summary), true,
-                      std::move(body));
-}
-
 }  // namespace
 
 std::vector<CommandDef> edits() {
@@ -28,26 +22,27 @@ std::vector<CommandDef> edits() {
         modify("ERASE", {"E", "DELETE"}, "Removes objects from the drawing.", eraseCommand),
         modify("EXPLODE", {"X"}, "Breaks compound objects (polylines, blocks, hatches, dimensions) into their parts.",
                explodeCommand),
-        pending("JOIN", {"J"}, "Modify", "Joins lines, arcs and polylines at their end points."),
+        modify("JOIN", {"J"}, "Joins lines, arcs and polylines at their end points.", joinCommand),
         modify("OFFSET", {"O"}, "Creates parallel copies of lines, arcs, circles and polylines.", offsetCommand),
         modify("TRIM", {"TR"}, "Trims objects at cutting edges (all objects are cutting edges by default).",
                trimCommand),
         modify("EXTEND", {"EX"}, "Extends objects to meet boundary edges (all objects by default).", extendCommand),
         modify("FILLET", {"F"}, "Rounds the corner between two objects (radius 0 = sharp corner).", filletCommand),
-        pending("CHAMFER", {"CHA"}, "Modify", "Bevels the corner between two lines (distance or length/angle method)."),
-        pending("BREAK", {"BR"}, "Modify", "Breaks an object between two points."),
-        pending("BREAKATPOINT", {"BRP"}, "Modify", "Breaks an object into two at a single point."),
+        modify("CHAMFER", {"CHA"}, "Bevels the corner between two lines (distance or length/angle method).",
+               chamferCommand),
+        modify("BREAK", {"BR"}, "Breaks an object between two points.", breakCommand),
+        modify("BREAKATPOINT", {"BRP"}, "Breaks an object into two at a single point.", breakAtPointCommand),
     };
 }
 
 std::vector<CommandDef> curveEdits() {
     return {
-        pending("LENGTHEN", {"LEN"}, "Modify",
-                "Changes the length of lines, arcs and open polylines (Delta/Percent/Total)."),
-        pending("DIVIDE", {"DIV"}, "Modify", "Places points or blocks at equal intervals along an object."),
-        pending("MEASURE", {"ME"}, "Modify", "Places points or blocks at measured intervals along an object."),
-        pending("REVERSE", {}, "Modify", "Reverses the vertex order of lines, polylines, splines and arcs."),
-        pending("PEDIT", {"PE"}, "Modify", "Edits polylines: close/open, join, width, spline, decurve, reverse."),
+        modify("LENGTHEN", {"LEN"}, "Changes the length of lines, arcs and open polylines (Delta/Percent/Total).",
+               lengthenCommand),
+        modify("DIVIDE", {"DIV"}, "Places points or blocks at equal intervals along an object.", divideCommand),
+        modify("MEASURE", {"ME"}, "Places points or blocks at measured intervals along an object.", measureCommand),
+        modify("REVERSE", {}, "Reverses the vertex order of lines, polylines, splines and arcs.", reverseCommand),
+        modify("PEDIT", {"PE"}, "Edits polylines: close/open, join, width, spline, decurve, reverse.", peditCommand),
     };
 }
 
@@ -56,33 +51,36 @@ std::vector<CommandDef> curveEdits() {
 namespace ModifyToolCommands {
 
 std::vector<CommandDef> all() {
-    using ModifyCommands::pending;
+    using ModifyCommands::modify;
     return {
-        pending("EXTENDBY", {"TRIMBY", "LENGTHENBY"}, "Modify",
-                "Extends (positive) or trims (negative) curves by an amount at the picked end: lines, arcs, "
-                "polylines, ellipses, splines."),
-        pending("BREAKALL", {"BREAKATINTERSECTIONS", "DIVIDEATINTERSECTIONS"}, "Modify",
-                "Breaks the selected objects at every intersection with each other."),
-        pending("LINEGAP", {"GAPS", "CROSSINGGAP"}, "Modify",
-                "Cuts gaps in the selected objects where other objects cross them (crossing display)."),
-        pending("CLIPPOLY", {"CLIPWITHPOLYGON", "CLIPBOUNDARY"}, "Modify",
-                "Clips the selected curves with a closed boundary, keeping the parts Inside or Outside."),
-        pending("WELD", {"MERGECURVES"}, "Modify",
-                "Merges curves touching end to end (lines, arcs, polylines, splines, ellipse arcs) into polylines."),
-        pending("CONVERTTOPLINE", {"TOPLINE", "SPLINETOPLINE", "CONVTOPL"}, "Modify",
-                "Converts lines, arcs, circles, ellipses and splines to polylines (curves sampled within a "
-                "tolerance)."),
-        pending("PLINETOSPLINE", {"TOSPLINE", "CONVTOSPLINE"}, "Modify",
-                "Converts polylines (and lines) to splines fitted through their vertices."),
-        pending("PASTETOPOINTS", {"COPYTOPOINTS", "PASTEMULTI"}, "Edit",
-                "Pastes the clipboard at several picked points (one undo step)."),
-        pending("MOVEROTATE", {"MOVROT", "MR"}, "Modify",
-                "Moves objects from a base point to a destination, then rotates them about it."),
-        pending("ROTATE2", {"ROTATETWICE", "RO2"}, "Modify",
-                "Rotates objects about a first centre, then about a second centre."),
-        pending("ALIGNREF", {"ALIGNTO", "ROTATETOREF"}, "Modify",
-                "Rotates objects about a base point so a reference direction (line or two points) aligns with a "
-                "target line or angle."),
+        modify("EXTENDBY", {"TRIMBY", "LENGTHENBY"},
+               "Extends (positive) or trims (negative) curves by an amount at the picked end: lines, arcs, polylines, "
+               "ellipses, splines.",
+               extendByCommand),
+        modify("BREAKALL", {"BREAKATINTERSECTIONS", "DIVIDEATINTERSECTIONS"},
+               "Breaks the selected objects at every intersection with each other.", breakAllCommand),
+        modify("LINEGAP", {"GAPS", "CROSSINGGAP"},
+               "Cuts gaps in the selected objects where other objects cross them (crossing display).", lineGapCommand),
+        modify("CLIPPOLY", {"CLIPWITHPOLYGON", "CLIPBOUNDARY"},
+               "Clips the selected curves with a closed boundary, keeping the parts Inside or Outside.", clipPolyCommand),
+        modify("WELD", {"MERGECURVES"},
+               "Merges curves touching end to end (lines, arcs, polylines, splines, ellipse arcs) into polylines.",
+               weldCommand),
+        modify("CONVERTTOPLINE", {"TOPLINE", "SPLINETOPLINE", "CONVTOPL"},
+               "Converts lines, arcs, circles, ellipses and splines to polylines (curves sampled within a tolerance).",
+               convertToPlineCommand),
+        modify("PLINETOSPLINE", {"TOSPLINE", "CONVTOSPLINE"},
+               "Converts polylines (and lines) to splines fitted through their vertices.", plineToSplineCommand),
+        CommandDef("PASTETOPOINTS", {"COPYTOPOINTS", "PASTEMULTI"}, "Edit",
+                   "Pastes the clipboard at several picked points (one undo step).", true, pasteToPointsCommand),
+        modify("MOVEROTATE", {"MOVROT", "MR"},
+               "Moves objects from a base point to a destination, then rotates them about it.", moveRotateCommand),
+        modify("ROTATE2", {"ROTATETWICE", "RO2"}, "Rotates objects about a first centre, then about a second centre.",
+               rotate2Command),
+        modify("ALIGNREF", {"ALIGNTO", "ROTATETOREF"},
+               "Rotates objects about a base point so a reference direction (line or two points) aligns with a "
+               "target line or angle.",
+               alignRefCommand),
     };
 }
 
@@ -92,6 +90,32 @@ namespace EditSupport {
 
 std::function<bool(std::int64_t)> entityFilter(const Editor& ed) {
     return [&ed](std::int64_t id) { return ed.doc().entityIndex(id).has_value(); };
+}
+
+Task<std::optional<PickHelpers::Pick>> pickEntity(Editor& ed, std::string message) {
+    Task<PickHelpers::PickAnswer> picking = PickHelpers::pickObject(ed, std::move(message), {}, entityFilter(ed));
+    const PickHelpers::PickAnswer answer = co_await std::move(picking);
+    const PickHelpers::Pick* pick = answer.pick();
+    if (!pick) co_return std::nullopt;
+    co_return *pick;
+}
+
+bool undoLast(Editor& ed, std::vector<ZorvaDocument>& snapshots) {
+    if (snapshots.empty()) return false;
+    ZorvaDocument last = std::move(snapshots.back());
+    snapshots.pop_back();
+    ed.setDoc(std::move(last));
+    return true;
+}
+
+Task<std::optional<Entity>> pickPolyline(Editor& ed) {
+    Task<PickHelpers::PickAnswer> picking = PickHelpers::pickObject(ed, "Select 2D polyline", {}, nullptr);
+    const PickHelpers::PickAnswer chosen = co_await std::move(picking);
+    const PickHelpers::Pick* pick = chosen.pick();
+    std::optional<Entity> entity = pick ? ed.doc().entity(pick->id) : std::nullopt;
+    if (entity && entity->geometry.as<PolylineGeom>()) co_return entity;
+    ed.print("Not a polyline.");
+    co_return std::nullopt;
 }
 
 }  // namespace EditSupport

@@ -139,22 +139,12 @@ Task<void> filletCommand(Editor& ed) {
             } else if (*k == "Multiple") {
                 multiple = true;
             } else if (*k == "Undo") {
-                if (!snapshots.empty()) {
-                    ZorvaDocument last = std::move(snapshots.back());
-                    snapshots.pop_back();
-                    ed.setDoc(std::move(last));
-                }
+                EditSupport::undoLast(ed, snapshots);
             } else if (*k == "Polyline") {
-                Task<PickHelpers::PickAnswer> pickingPolyline =
-                    PickHelpers::pickObject(ed, "Select 2D polyline", {}, nullptr);
-                const PickHelpers::PickAnswer chosen = co_await std::move(pickingPolyline);
-                const PickHelpers::Pick* pick = chosen.pick();
-                const std::optional<Entity> entity = pick ? ed.doc().entity(pick->id) : std::nullopt;
-                const PolylineGeom* polyline = entity ? entity->geometry.as<PolylineGeom>() : nullptr;
-                if (!polyline) {
-                    ed.print("Not a polyline.");
-                    continue;
-                }
+                Task<std::optional<Entity>> pickingPolyline = EditSupport::pickPolyline(ed);
+                const std::optional<Entity> entity = co_await std::move(pickingPolyline);
+                if (!entity) continue;
+                const PolylineGeom* polyline = entity->geometry.as<PolylineGeom>();
                 const int count = filletPolylineEntity(ed, *entity, *polyline, snapshots);
                 ed.print(std::to_string(count) + " line(s) were filleted.");
                 if (!multiple) co_return;
@@ -165,10 +155,8 @@ Task<void> filletCommand(Editor& ed) {
         if (!firstPick) co_return;
         const PickHelpers::Pick pickA = *firstPick;
 
-        Task<PickHelpers::PickAnswer> pickingSecond =
-            PickHelpers::pickObject(ed, "Select second object", {}, EditSupport::entityFilter(ed));
-        const PickHelpers::PickAnswer secondAnswer = co_await std::move(pickingSecond);
-        const PickHelpers::Pick* secondPick = secondAnswer.pick();
+        Task<std::optional<PickHelpers::Pick>> pickingSecond = EditSupport::pickEntity(ed, "Select second object");
+        const std::optional<PickHelpers::Pick> secondPick = co_await std::move(pickingSecond);
         if (!secondPick) co_return;
         const PickHelpers::Pick pickB = *secondPick;
 

@@ -10,8 +10,8 @@
 #include "engine/Commands/Editor.h"
 #include "engine/Commands/ModifyHelpers.h"
 #include "engine/Commands/ObjectSelection.h"
-#include "engine/Commands/PickFilter.h"
 #include "engine/Commands/PickHelpers.h"
+#include "engine/Drafting/PickFilter.h"
 #include "engine/Geometry/CurveMath.h"
 #include "engine/Geometry/Intersections.h"
 #include "engine/Geometry/Modify.h"
@@ -48,26 +48,26 @@ EdgeList edgesFrom(std::vector<std::int64_t> ids) {
     return ids;
 }
 
-void restoreLast(Editor& ed, std::vector<ZorvaDocument>& snapshots) {
-    ZorvaDocument last = std::move(snapshots.back());
-    snapshots.pop_back();
-    ed.setDoc(std::move(last));
-}
+enum class TrimOutcome { trimmed, notCut, tooManyCurves };
 
-// Trims the entity at the pick; false when it is gone, locked, hidden or not cut.
-bool trimAt(Editor& ed, std::int64_t id, Vec2 pick, const EdgeList& edges) {
+// Trims the entity at the pick; notCut when it is gone, locked, hidden or not
+// cut, tooManyCurves when the edges' block references expand past the
+// kernel's budget (the edges would be incomplete).
+TrimOutcome trimAt(Editor& ed, std::int64_t id, Vec2 pick, const EdgeList& edges) {
     const ZorvaDocument& doc = ed.doc();
     const std::optional<Entity> entity = doc.entity(id);
-    if (!entity || !Picking::isSelectable(doc, id)) return false;
+    if (!entity || !Picking::isSelectable(doc, id)) return TrimOutcome::notCut;
     const std::vector<Geometry> boundaries = ModifyHelpers::curveGeometries(doc, edges, id);
+    if (!CurvePath::withinBudget(boundaries, &doc)) return TrimOutcome::tooManyCurves;
     const auto pieces = Modify::trim(entity->geometry, pick, boundaries, &doc);
-    if (!pieces) return false;
+    if (!pieces) return TrimOutcome::notCut;
     ModifyHelpers::replaceEntity(ed, id, *pieces);
-    return true;
+    return TrimOutcome::trimmed;
 }
 
 // Every fence segment trims each selectable entity it crosses once, at the
-// first crossing that trims; returns the number of trims.
+// first crossing that trims; returns the number of trims, or -1 when it
+// stopped at edges past the budget.
 int trimAlongFence(Editor& ed, const std::vector<Vec2>& fence, const EdgeList& edges) {
     int trimmed = 0;
     for (std::size_t k = 1; k < fence.size(); ++k) {
@@ -87,7 +87,9 @@ int trimAlongFence(Editor& ed, const std::vector<Vec2>& fence, const EdgeList& e
                         for (const PathHit& hit : CurveMath::intersect(s, p)) crossings.push_back(hit.p);
             }
             for (Vec2 at : CurveMath::dedupe(crossings, kSameCrossing)) {
-                if (trimAt(ed, id, at, edges)) {
+                const TrimOutcome outcome = trimAt(ed, id, at, edges);
+                if (outcome == TrimOutcome::tooManyCurves) return -1;
+                if (outcome == TrimOutcome::trimmed) {
                     ++trimmed;
                     break;
                 }
@@ -109,10 +111,11 @@ Task<void> trimCommand(Editor& ed) {
 
         if (const PickHelpers::Pick* pick = answer.pick()) {
             ZorvaDocument before = ed.doc();
-            if (trimAt(ed, pick->id, pick->point, edges))
+            const TrimOutcome outcome = trimAt(ed, pick->id, pick->point, edges);
+            if (outcome == TrimOutcome::trimmed)
                 snapshots.push_back(std::move(before));
             else
-                ed.print(kNoCut);
+                ed.print(outcome == TrimOutcome::notCut ? kNoCut : EditSupport::kTooManyCurves);
             continue;
         }
         const std::string* k = answer.keywordText();
@@ -138,6 +141,13 @@ Task<void> trimCommand(Editor& ed) {
             }
             ZorvaDocument before = ed.doc();
             const int trimmed = trimAlongFence(ed, fence, edges);
+            if (trimmed < 0) {
+                // Stopped at the first edge set past the budget; trims made
+                // before it stay and can be taken back together.
+                if (!before.sameContent(ed.doc())) snapshots.push_back(std::move(before));
+                ed.print(EditSupport::kTooManyCurves);
+                continue;
+            }
             if (trimmed > 0) snapshots.push_back(std::move(before));
             ed.print(std::to_string(trimmed) + " object(s) trimmed.");
         } else if (*k == "Erase") {
@@ -152,10 +162,7 @@ Task<void> trimCommand(Editor& ed) {
             }
             ed.setSelection({});
         } else if (*k == "Undo") {
-            if (snapshots.empty())
-                ed.print("Nothing to undo.");
-            else
-                restoreLast(ed, snapshots);
+            if (!EditSupport::undoLast(ed, snapshots)) ed.print("Nothing to undo.");
         }
     }
 }
@@ -175,6 +182,10 @@ Task<void> extendCommand(Editor& ed) {
             std::optional<Geometry> extended;
             if (entity) {
                 const std::vector<Geometry> boundaries = ModifyHelpers::curveGeometries(doc, edges, pick->id);
+                if (!CurvePath::withinBudget(boundaries, &doc)) {
+                    ed.print(EditSupport::kTooManyCurves);
+                    continue;
+                }
                 extended = Modify::extend(entity->geometry, pick->point, boundaries, &doc);
             }
             if (!extended) {
@@ -194,8 +205,8 @@ Task<void> extendCommand(Editor& ed) {
             std::vector<std::int64_t> chosen = co_await std::move(selecting);
             edges = edgesFrom(std::move(chosen));
             ed.setSelection({});
-        } else if (*k == "Undo" && !snapshots.empty()) {
-            restoreLast(ed, snapshots);
+        } else if (*k == "Undo") {
+            EditSupport::undoLast(ed, snapshots);
         }
     }
 }

@@ -2,6 +2,7 @@
 // the output log and host actions.
 
 #include "engine/Commands/Editor.h"
+#include "engine/Commands/EditorLifetime.h"
 
 #include "engine/Commands/EditorServices.h"
 #include "engine/Math/Format.h"
@@ -9,6 +10,8 @@
 #include "engine/Render/HatchPatterns.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 
 namespace zorva {
 
@@ -50,14 +53,46 @@ const std::vector<std::int64_t>* CommandInput::asSelection() const {
     return p ? &p->ids : nullptr;
 }
 
+// ---- lifetime tokens ----
+
+namespace {
+
+struct EditorLifetimes {
+    std::mutex lock;
+    std::unordered_map<const Editor*, std::shared_ptr<Editor* const>> live;
+};
+
+EditorLifetimes& editorLifetimes() {
+    static EditorLifetimes table;
+    return table;
+}
+
+}  // namespace
+
+std::weak_ptr<Editor* const> EditorLifetime::of(const Editor& editor) {
+    auto& table = editorLifetimes();
+    std::lock_guard guard(table.lock);
+    auto it = table.live.find(&editor);
+    if (it == table.live.end()) return {};
+    return it->second;
+}
+
 // ---- Editor ----
 
 Editor::Editor(ZorvaDocument document, CommandRegistry& registry_) : registry(registry_), doc_(std::move(document)) {
     registry.ensureBuiltins();
     HatchPatterns::registerPatterns(doc_);
+    auto& table = editorLifetimes();
+    std::lock_guard guard(table.lock);
+    table.live[this] = std::make_shared<Editor* const>(this);
 }
 
 Editor::~Editor() {
+    {
+        auto& table = editorLifetimes();
+        std::lock_guard guard(table.lock);
+        table.live.erase(this);
+    }
     // Command bodies hold the editor by reference: none may run after this.
     auto& ex = Executor::main();
     for (auto& h : ownedTasks_) ex.destroy(h);

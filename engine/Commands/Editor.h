@@ -22,8 +22,8 @@
 // an object-snap override ("\x01SNAP:END") for the point prompt to resolve.
 
 #include "engine/Commands/CommandDef.h"
-#include "engine/Commands/DraftSettings.h"
 #include "engine/Commands/Task.h"
+#include "engine/Geometry/DraftSettings.h"
 #include "engine/Math/Vector.h"
 #include "engine/Model/Document.h"
 

@@ -1,35 +1,21 @@
 // Prompts and answers: the pending request, answering from queued tokens,
 // parking the body until feed() answers, and the typed prompt functions.
 
-#include "engine/Commands/Editor.h"
+#include <cmath>
+#include <limits>
 
+#include "engine/Commands/Editor.h"
 #include "engine/Commands/EditorServices.h"
+#include "engine/Commands/PromptHelpers.h"
 #include "engine/Math/Format.h"
 #include "engine/Math/TextCase.h"
 #include "engine/Math/Utf8.h"
-
-#include <cmath>
-#include <limits>
 
 namespace zorva {
 
 namespace {
 
 using Kind = InputRequest::Kind;
-
-InputRequest makeRequest(std::string message, std::set<Kind> kinds, std::vector<std::string> keywords = {},
-                         std::optional<std::string> defaultValue = std::nullopt, std::optional<Vec2> base = std::nullopt,
-                         std::function<std::vector<Geometry>(Vec2)> preview = nullptr) {
-    InputRequest r;
-    r.message = std::move(message);
-    r.kinds = std::move(kinds);
-    r.keywords = std::move(keywords);
-    r.defaultValue = std::move(defaultValue);
-    r.base = base;
-    r.preview = std::move(preview);
-    r.allowEmpty = true;
-    return r;
-}
 
 bool isPointModifierAnswer(const CommandInput& answer) {
     const std::string* k = answer.asKeyword();
@@ -153,7 +139,7 @@ Task<CommandInput> Editor::ask(InputRequest req) {
 }
 
 Task<std::optional<std::string>> Editor::getString(std::string message, std::optional<std::string> defaultValue) {
-    InputRequest req = makeRequest(std::move(message), {Kind::string}, {}, defaultValue);
+    InputRequest req = PromptHelpers::promptRequest(std::move(message), {Kind::string}, {}, defaultValue);
     CommandInput answer = co_await ask(std::move(req));
     if (answer.is(CommandInput::Case::cancel)) throw CommandError::cancelled();
     if (const std::string* t = answer.asText()) co_return *t;
@@ -166,8 +152,8 @@ Task<Editor::PointAnswer> Editor::getPoint(std::string message, std::optional<Ve
                                            std::function<std::vector<Geometry>(Vec2)> preview) {
     std::set<Kind> kinds{Kind::point};
     if (!keywords.empty()) kinds.insert(Kind::keyword);
-    InputRequest req = makeRequest(std::move(message), std::move(kinds), std::move(keywords), std::nullopt, base,
-                                   std::move(preview));
+    InputRequest req = PromptHelpers::promptRequest(std::move(message), std::move(kinds), std::move(keywords),
+                                                    std::nullopt, base, std::move(preview));
     CommandInput answer = co_await ask(std::move(req));
     if (answer.is(CommandInput::Case::cancel)) throw CommandError::cancelled();
     if (const Vec2* p = answer.asPoint()) co_return PointAnswer::ofPoint(*p);
@@ -186,7 +172,7 @@ Task<Editor::PointAnswer> Editor::getPoint(std::string message, std::optional<Ve
 Task<std::optional<std::int64_t>> Editor::getInteger(std::string message, std::optional<std::int64_t> defaultValue) {
     std::optional<std::string> shown;
     if (defaultValue) shown = std::to_string(*defaultValue);
-    InputRequest req = makeRequest(std::move(message), {Kind::integer}, {}, shown);
+    InputRequest req = PromptHelpers::promptRequest(std::move(message), {Kind::integer}, {}, shown);
     CommandInput answer = co_await ask(std::move(req));
     if (answer.is(CommandInput::Case::cancel)) throw CommandError::cancelled();
     if (const double* d = answer.asNumber()) {
@@ -201,7 +187,7 @@ Task<std::optional<std::int64_t>> Editor::getInteger(std::string message, std::o
 
 Task<std::optional<std::string>> Editor::getKeyword(std::string message, std::vector<std::string> keywords,
                                                     std::optional<std::string> defaultValue) {
-    InputRequest req = makeRequest(std::move(message), {Kind::keyword}, keywords, defaultValue);
+    InputRequest req = PromptHelpers::promptRequest(std::move(message), {Kind::keyword}, keywords, defaultValue);
     CommandInput answer = co_await ask(std::move(req));
     if (answer.is(CommandInput::Case::cancel)) throw CommandError::cancelled();
     if (const std::string* k = answer.asKeyword()) co_return *k;
@@ -224,7 +210,7 @@ Task<Vec2> Editor::requirePoint(std::string message, std::optional<Vec2> base,
 Task<std::optional<std::int64_t>> Editor::getEntity(std::string message) {
     auto& services = editorServices();
     for (;;) {
-        InputRequest req = makeRequest(message, {Kind::entity, Kind::selection});
+        InputRequest req = PromptHelpers::promptRequest(message, {Kind::entity, Kind::selection});
         CommandInput answer = co_await askRaw(req);
         if (isPointModifierAnswer(answer)) {
             CommandInput resolved = co_await resolveModifier(std::move(answer), std::move(req));
@@ -252,8 +238,8 @@ Task<Editor::NumberAnswer> Editor::getDistance(std::string message, std::optiona
     if (!keywords.empty()) kinds.insert(Kind::keyword);
     std::optional<std::string> shown;
     if (defaultValue) shown = fmt(*defaultValue, 4);
-    InputRequest req = makeRequest(std::move(message), std::move(kinds), std::move(keywords), shown, base,
-                                   std::move(preview));
+    InputRequest req = PromptHelpers::promptRequest(std::move(message), std::move(kinds), std::move(keywords), shown,
+                                                    base, std::move(preview));
     CommandInput answer = co_await ask(std::move(req));
     switch (answer.kind()) {
     case CommandInput::Case::cancel: throw CommandError::cancelled();
@@ -284,8 +270,8 @@ Task<Editor::NumberAnswer> Editor::getAngle(std::string message, std::optional<V
     if (defaultValue) shown = fmt(*defaultValue * 180 / kPi, 4);
     // The stored last point moves with every point answer, so it is read now.
     Vec2 reference = base.value_or(lastPoint().value_or(Vec2{}));
-    InputRequest req = makeRequest(std::move(message), std::move(kinds), std::move(keywords), shown, base,
-                                   std::move(preview));
+    InputRequest req = PromptHelpers::promptRequest(std::move(message), std::move(kinds), std::move(keywords), shown,
+                                                    base, std::move(preview));
     CommandInput answer = co_await ask(std::move(req));
     switch (answer.kind()) {
     case CommandInput::Case::cancel: throw CommandError::cancelled();

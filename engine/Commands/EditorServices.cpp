@@ -9,7 +9,7 @@ namespace zorva {
 
 namespace {
 
-std::optional<double> readNumber(std::string_view s) {
+std::optional<double> readFiniteDecimal(std::string_view s) {
     if (s.empty()) return std::nullopt;
     if (s.front() == '+') s.remove_prefix(1);
     double v = 0;
@@ -21,8 +21,8 @@ std::optional<double> readNumber(std::string_view s) {
 std::optional<Vec2> readPair(std::string_view s) {
     auto comma = s.find(',');
     if (comma == std::string_view::npos) return std::nullopt;
-    auto x = readNumber(s.substr(0, comma));
-    auto y = readNumber(s.substr(comma + 1));
+    auto x = readFiniteDecimal(s.substr(0, comma));
+    auto y = readFiniteDecimal(s.substr(comma + 1));
     if (!x || !y) return std::nullopt;
     return Vec2{*x, *y};
 }
@@ -67,7 +67,7 @@ ParseResult fallbackParse(const std::string& text, const InputRequest& request, 
     }
     if (request.accepts(Kind::distance) || request.accepts(Kind::angle) || request.accepts(Kind::integer) ||
         request.accepts(Kind::point))
-        if (auto v = readNumber(text)) return CommandInput::number(*v);
+        if (auto v = readFiniteDecimal(text)) return CommandInput::number(*v);
     if (request.accepts(Kind::string)) return CommandInput::text(text);
     return InputParser::ParseFailure{"Invalid input."};
 }

@@ -2,8 +2,8 @@
 // mark, then the rows of the geometry kind (walls, slabs and spaces add rows
 // of the element itself, mostly its props).
 
-#include "engine/Commands/CommandGeometry.h"
-#include "engine/Commands/PropertyAccess.h"
+#include "engine/Drafting/PropertyAccess.h"
+#include "engine/Geometry/CommandGeometry.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Model/BIMElement.h"
 
@@ -14,23 +14,13 @@ namespace zorva::PropertyAccess {
 
 namespace {
 
-using Rows = std::vector<P<BIMElement>>;
-
-template <class T>
-void append(std::vector<P<T>>& rows, std::vector<P<T>> more) {
-    for (auto& row : more) rows.push_back(std::move(row));
-}
+using ElementRows = std::vector<P<BIMElement>>;
 
 template <class G>
-Rows onGeometry(const std::vector<P<G>>& rows) {
+ElementRows onElementGeometry(const std::vector<P<G>>& rows) {
     return lift<G, BIMElement>(
         rows, [](const BIMElement& e) { return std::get_if<G>(&e.geometry.value); },
         [](BIMElement& e, G g) { e.geometry = BIMGeometry(std::move(g)); });
-}
-
-template <class G>
-P<G> computed(std::string name, std::function<std::string(const G&)> get) {
-    return readOnly<G>(std::move(name), std::move(get));
 }
 
 // Shoelace area of a plan outline; 0 below three points.
@@ -46,8 +36,8 @@ double closedLength(std::vector<Vec2> boundary) {
 
 // ---- the rows every element has ---------------------------------------------------
 
-Rows commonRows(bool withName) {
-    Rows rows;
+ElementRows commonElementRows(bool withName) {
+    ElementRows rows;
     rows.push_back(readOnly<BIMElement>("id", [](const BIMElement& e) { return std::to_string(e.id); }));
     rows.push_back(readOnly<BIMElement>("type", [](const BIMElement& e) { return e.typeName(); }));
     if (withName) rows.push_back(s("name", &BIMElement::name));
@@ -82,7 +72,7 @@ P<BIMElement> attachTopRow() {
             }};
 }
 
-Rows wallRows() {
+ElementRows wallRows() {
     auto rows = v("start", &WallGeom::start);
     append(rows, v("end", &WallGeom::end));
     rows.push_back(d("thickness", &WallGeom::thickness, 1.0));
@@ -91,9 +81,9 @@ Rows wallRows() {
     rows.push_back(e("justification", &WallGeom::justification));
     rows.push_back(d("bulge", &WallGeom::bulge));
     rows.push_back(optS("wallType", &WallGeom::wallType));
-    rows.push_back(computed<WallGeom>("length", [](const WallGeom& g) { return number(g.start.distance(g.end)); }));
-    rows.push_back(computed<WallGeom>("sweeps", [](const WallGeom& g) { return std::to_string(g.sweeps.size()); }));
-    Rows out = onGeometry(rows);
+    rows.push_back(readOnly<WallGeom>("length", [](const WallGeom& g) { return number(g.start.distance(g.end)); }));
+    rows.push_back(readOnly<WallGeom>("sweeps", [](const WallGeom& g) { return std::to_string(g.sweeps.size()); }));
+    ElementRows out = onElementGeometry(rows);
     out.push_back(attachTopRow());
     out.push_back(prop<BIMElement>("joinStart", "joinStart"));
     out.push_back(prop<BIMElement>("joinEnd", "joinEnd"));
@@ -179,7 +169,7 @@ double rampRun(const SlabGeom& g) {
     return hi - lo;
 }
 
-Rows slabRows(const BIMElement& element) {
+ElementRows slabRows(const BIMElement& element) {
     std::vector<P<SlabGeom>> rows;
     rows.push_back(d("slope", &SlabGeom::slope));
     rows.push_back(angle("slopeDirection", &SlabGeom::slopeDirection));
@@ -188,10 +178,10 @@ Rows slabRows(const BIMElement& element) {
     rows.push_back(gradientRow());
     rows.push_back(d("thickness", &SlabGeom::thickness, 1.0));
     rows.push_back(d("topOffset", &SlabGeom::topOffset));
-    rows.push_back(computed<SlabGeom>("area", [](const SlabGeom& g) { return number(outlineArea(g.boundary), 2); }));
-    rows.push_back(computed<SlabGeom>("perimeter", [](const SlabGeom& g) { return number(closedLength(g.boundary), 2); }));
-    rows.push_back(computed<SlabGeom>("holes", [](const SlabGeom& g) { return std::to_string(g.holes.size()); }));
-    Rows out = onGeometry(rows);
+    rows.push_back(readOnly<SlabGeom>("area", [](const SlabGeom& g) { return number(outlineArea(g.boundary), 2); }));
+    rows.push_back(readOnly<SlabGeom>("perimeter", [](const SlabGeom& g) { return number(closedLength(g.boundary), 2); }));
+    rows.push_back(readOnly<SlabGeom>("holes", [](const SlabGeom& g) { return std::to_string(g.holes.size()); }));
+    ElementRows out = onElementGeometry(rows);
     out.push_back(slabKindRow());
     out.push_back(readOnly<BIMElement>("host", [](const BIMElement& e) { return detail::propValue(e.props, "host"); }));
     const auto* slab = std::get_if<SlabGeom>(&element.geometry.value);
@@ -207,7 +197,7 @@ Rows slabRows(const BIMElement& element) {
 
 // ---- the other kinds ----------------------------------------------------------------
 
-Rows columnRows() {
+ElementRows columnRows() {
     auto rows = v("position", &ColumnGeom::position);
     rows.push_back(d("width", &ColumnGeom::width, 1.0));
     rows.push_back(d("depth", &ColumnGeom::depth, 1.0));
@@ -215,23 +205,23 @@ Rows columnRows() {
     rows.push_back(angle("rotation", &ColumnGeom::rotation));
     rows.push_back(b("round", &ColumnGeom::round));
     rows.push_back(d("baseOffset", &ColumnGeom::baseOffset));
-    return onGeometry(rows);
+    return onElementGeometry(rows);
 }
 
-Rows beamRows() {
+ElementRows beamRows() {
     auto rows = v("start", &BeamGeom::start);
     append(rows, v("end", &BeamGeom::end));
     rows.push_back(d("width", &BeamGeom::width, 1.0));
     rows.push_back(d("depth", &BeamGeom::depth, 1.0));
     rows.push_back(d("topOffset", &BeamGeom::topOffset));
-    rows.push_back(computed<BeamGeom>("length", [](const BeamGeom& g) { return number(g.start.distance(g.end)); }));
-    return onGeometry(rows);
+    rows.push_back(readOnly<BeamGeom>("length", [](const BeamGeom& g) { return number(g.start.distance(g.end)); }));
+    return onElementGeometry(rows);
 }
 
-Rows openingRows() {
+ElementRows openingRows() {
     std::vector<P<OpeningGeom>> rows;
-    rows.push_back(computed<OpeningGeom>("kind", [](const OpeningGeom& g) { return std::string(enumName(g.kind)); }));
-    rows.push_back(computed<OpeningGeom>("hostWall", [](const OpeningGeom& g) { return std::to_string(g.hostWall); }));
+    rows.push_back(readOnly<OpeningGeom>("kind", [](const OpeningGeom& g) { return std::string(enumName(g.kind)); }));
+    rows.push_back(readOnly<OpeningGeom>("hostWall", [](const OpeningGeom& g) { return std::to_string(g.hostWall); }));
     rows.push_back(d("offset", &OpeningGeom::offset));
     rows.push_back(d("width", &OpeningGeom::width, 1.0));
     rows.push_back(d("height", &OpeningGeom::height, 1.0));
@@ -244,11 +234,11 @@ Rows openingRows() {
     rows.push_back(d("depth", &OpeningGeom::depth, 0.0));
     rows.push_back(optS("typeName", &OpeningGeom::typeName));
     rows.push_back(optS("mark", &OpeningGeom::mark));
-    rows.push_back(computed<OpeningGeom>("isNiche", [](const OpeningGeom& g) { return std::string(g.isNiche() ? "true" : "false"); }));
-    return onGeometry(rows);
+    rows.push_back(readOnly<OpeningGeom>("isNiche", [](const OpeningGeom& g) { return std::string(g.isNiche() ? "true" : "false"); }));
+    return onElementGeometry(rows);
 }
 
-Rows roofRows() {
+ElementRows roofRows() {
     std::vector<P<RoofGeom>> rows;
     rows.push_back(e("kind", &RoofGeom::kind));
     rows.push_back(d("pitch", &RoofGeom::pitch));
@@ -256,11 +246,11 @@ Rows roofRows() {
     rows.push_back(d("overhang", &RoofGeom::overhang));
     rows.push_back(d("baseOffset", &RoofGeom::baseOffset));
     rows.push_back(i("eaveEdge", &RoofGeom::eaveEdge, 0));
-    rows.push_back(computed<RoofGeom>("area", [](const RoofGeom& g) { return number(outlineArea(g.boundary), 2); }));
-    return onGeometry(rows);
+    rows.push_back(readOnly<RoofGeom>("area", [](const RoofGeom& g) { return number(outlineArea(g.boundary), 2); }));
+    return onElementGeometry(rows);
 }
 
-Rows stairRows() {
+ElementRows stairRows() {
     auto rows = v("start", &StairGeom::start);
     rows.push_back(angle("direction", &StairGeom::direction));
     rows.push_back(d("width", &StairGeom::width, 1.0));
@@ -268,17 +258,17 @@ Rows stairRows() {
     rows.push_back(i("riserCount", &StairGeom::riserCount, 1));
     rows.push_back(d("treadDepth", &StairGeom::treadDepth, 1.0));
     rows.push_back(e("kind", &StairGeom::kind));
-    rows.push_back(computed<StairGeom>("riserHeight", [](const StairGeom& g) { return number(g.riserHeight(), 1); }));
-    rows.push_back(computed<StairGeom>("runLength", [](const StairGeom& g) { return number(g.runLength()); }));
-    return onGeometry(rows);
+    rows.push_back(readOnly<StairGeom>("riserHeight", [](const StairGeom& g) { return number(g.riserHeight(), 1); }));
+    rows.push_back(readOnly<StairGeom>("runLength", [](const StairGeom& g) { return number(g.runLength()); }));
+    return onElementGeometry(rows);
 }
 
-Rows railingRows() {
+ElementRows railingRows() {
     std::vector<P<RailingGeom>> rows;
     rows.push_back(d("height", &RailingGeom::height, 1.0));
     rows.push_back(d("baseOffset", &RailingGeom::baseOffset));
-    rows.push_back(computed<RailingGeom>("length", [](const RailingGeom& g) { return number(CommandHelpers::polylineLength(g.path)); }));
-    return onGeometry(rows);
+    rows.push_back(readOnly<RailingGeom>("length", [](const RailingGeom& g) { return number(CommandHelpers::polylineLength(g.path)); }));
+    return onElementGeometry(rows);
 }
 
 // A space's name is its room name; writing it renames the element too.
@@ -295,8 +285,8 @@ P<BIMElement> spaceNameRow() {
             }};
 }
 
-Rows spaceRows() {
-    Rows out;
+ElementRows spaceRows() {
+    ElementRows out;
     out.push_back(spaceNameRow());
     out.push_back(propNum<BIMElement>("tagX", "tagX"));
     out.push_back(propNum<BIMElement>("tagY", "tagY"));
@@ -304,13 +294,13 @@ Rows spaceRows() {
     std::vector<P<SpaceGeom>> rows;
     rows.push_back(s("number", &SpaceGeom::number));
     rows.push_back(d("height", &SpaceGeom::height, 1.0));
-    rows.push_back(computed<SpaceGeom>("area", [](const SpaceGeom& g) { return number(outlineArea(g.boundary), 2); }));
-    rows.push_back(computed<SpaceGeom>("perimeter", [](const SpaceGeom& g) { return number(closedLength(g.boundary), 2); }));
-    append(out, onGeometry(rows));
+    rows.push_back(readOnly<SpaceGeom>("area", [](const SpaceGeom& g) { return number(outlineArea(g.boundary), 2); }));
+    rows.push_back(readOnly<SpaceGeom>("perimeter", [](const SpaceGeom& g) { return number(closedLength(g.boundary), 2); }));
+    append(out, onElementGeometry(rows));
     return out;
 }
 
-Rows curtainWallRows() {
+ElementRows curtainWallRows() {
     auto rows = v("start", &CurtainWallGeom::start);
     append(rows, v("end", &CurtainWallGeom::end));
     rows.push_back(d("height", &CurtainWallGeom::height, 1.0));
@@ -318,7 +308,7 @@ Rows curtainWallRows() {
     rows.push_back(d("gridU", &CurtainWallGeom::gridU, 1.0));
     rows.push_back(d("gridV", &CurtainWallGeom::gridV, 1.0));
     rows.push_back(d("mullionSize", &CurtainWallGeom::mullionSize, 1.0));
-    return onGeometry(rows);
+    return onElementGeometry(rows);
 }
 
 // One size of a component; sizes are above zero (NaN refused).
@@ -334,7 +324,7 @@ P<ComponentGeom> sizeRow(std::string name, int axis) {
             }};
 }
 
-Rows componentRows() {
+ElementRows componentRows() {
     std::vector<P<ComponentGeom>> rows;
     rows.push_back(s("category", &ComponentGeom::category));
     append(rows, v("position", &ComponentGeom::position));
@@ -344,18 +334,18 @@ Rows componentRows() {
     rows.push_back(sizeRow("height", 2));
     rows.push_back(d("baseOffset", &ComponentGeom::baseOffset));
     rows.push_back(optS("block", &ComponentGeom::block));
-    return onGeometry(rows);
+    return onElementGeometry(rows);
 }
 
-Rows gridLineRows() {
+ElementRows gridLineRows() {
     std::vector<P<GridLineGeom>> rows;
     rows.push_back(s("label", &GridLineGeom::label));
     append(rows, v("start", &GridLineGeom::start));
     append(rows, v("end", &GridLineGeom::end));
-    return onGeometry(rows);
+    return onElementGeometry(rows);
 }
 
-Rows kindRows(const BIMElement& element) {
+ElementRows elementKindRows(const BIMElement& element) {
     using C = BIMGeometry::Case;
     switch (element.geometry.kind()) {
     case C::wall: return wallRows();
@@ -380,9 +370,9 @@ std::vector<P<BIMElement>> elementProps(const BIMElement& element) {
     const auto kind = element.geometry.kind();
     // A space takes its name from the room (listed with the space's rows);
     // an opening's mark is a field of its geometry.
-    Rows rows = commonRows(kind != BIMGeometry::Case::space);
+    ElementRows rows = commonElementRows(kind != BIMGeometry::Case::space);
     if (kind != BIMGeometry::Case::opening) rows.push_back(prop<BIMElement>("mark", "mark"));
-    append(rows, kindRows(element));
+    append(rows, elementKindRows(element));
     return rows;
 }
 

@@ -1,12 +1,17 @@
 #include "engine/Commands/EngineStartup.h"
 
+#include "engine/BIM/ElementShapes.h"
+#include "engine/BIM/MeshHooks.h"
 #include "engine/Commands/CommandDef.h"
+#include "engine/Commands/EditorPicking.h"
+#include "engine/Drafting/ElementOutlines.h"
+#include "engine/Model/ElementTransform.h"
 #include "engine/Commands/EditorServices.h"
 #include "engine/Commands/InputParser.h"
-#include "engine/Commands/PickFilter.h"
 #include "engine/Commands/PointModifiers.h"
 #include "engine/Commands/SysVarCatalog.h"
-#include "engine/Drafting/AnnotationUpdaters.h"
+#include "engine/Commands/AnnotationUpdaters.h"
+#include "engine/Drafting/AssocArray.h"
 #include "engine/Drafting/CommandLineSupport.h"
 #include "engine/Drafting/ConstructionLines.h"
 #include "engine/Drafting/DocumentUpdaters.h"
@@ -14,8 +19,10 @@
 #include "engine/Drafting/ScriptRecorder.h"
 #include "engine/Geometry/GeometryServices.h"
 #include "engine/IO/DxfReader.h"
+#include "engine/IO/DxfWriter.h"
 #include "engine/Render/DimensionPrimitives.h"
 #include "engine/Render/DraftingRenderer.h"
+#include "engine/Render/PlanDetails.h"
 #include "engine/Render/RenderHooks.h"
 
 #include <mutex>
@@ -52,11 +59,17 @@ void install() {
         Picking::installEditorServices();
         PointModifiers::installEditorServices();
         RenderServices::connectGeometryHooks();
+        MeshServices::connectGeometryHooks();
+        ElementShapes::install();  // shaped walls, plies, skeletons, roof and slab details
+        PlanDetails::install();    // shaft crosses
+        MeshServices::hooks().footprint = [](const BIMElement& e, const ZorvaDocument& doc) { return CommandHelpers::footprint(e, doc); };
         DraftRendering::install();  // the drafting renderer, screen background and styled text boxes
         connectCommandLineSupport();
         DXFReader::registerImport();  // the "dxf" row of the import dispatch
+        DXFWriter::registerExport();  // the "dxf" row of the document writer
         GeometryServices::hooks().constructionBasePoint = [](const Entity& e) -> std::optional<Vec2> { if (auto line = ConstructionLines::info(e)) return line->base; return std::nullopt; };
         GeometryServices::hooks().dimensionPrimitives = [](const DimensionGeom& d, const DimStyle& s) { return DimensionRenderer::primitives(d, s); };
+        DocumentUpdaters::table().assocArray = [](ZorvaDocument& doc) { return AssocArray::updateAll(doc); };
         editorServices().runUpdaters = [](ZorvaDocument& doc) { return DocumentUpdaters::run(doc); };
         AnnotationUpdaters::install();  // fields, table formulas and marks in the updater pipeline
         editorServices().layerNotice = [](const ZorvaDocument& before, const ZorvaDocument& after) { return LayerNotify::message(before, after); };

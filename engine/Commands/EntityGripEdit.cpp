@@ -12,8 +12,6 @@
 namespace zorva::EntityGripEdit {
 namespace {
 
-bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
 // The entity's geometry when it exists and lies on an editable layer.
 std::optional<Geometry> editableGeometry(const Editor& editor, std::int64_t id) {
     const ZorvaDocument& doc = editor.doc();
@@ -51,7 +49,7 @@ std::optional<std::int64_t> commitGrip(Editor& editor, std::int64_t id, const Ge
 std::optional<std::int64_t> gripEdit(Editor& editor, std::int64_t id, const Grip& grip, Vec2 to, GripMode mode,
                                      bool copy, bool snap, double reference) {
     const auto geometry = editableGeometry(editor, id);
-    if (!geometry || !finite(to) || !finite(grip.point)) return std::nullopt;
+    if (!geometry || !to.isFinite() || !grip.point.isFinite()) return std::nullopt;
     to = target(editor, id, grip, to, snap);
 
     if (mode == GripMode::stretch)
@@ -64,7 +62,7 @@ std::optional<std::int64_t> gripEdit(Editor& editor, std::int64_t id, const Grip
 
 bool gripAction(Editor& editor, std::int64_t id, const Grip& grip, GripAction action, Vec2 to, bool snap) {
     const auto geometry = editableGeometry(editor, id);
-    if (!geometry || !finite(to)) return false;
+    if (!geometry || !to.isFinite()) return false;
     to = target(editor, id, grip, to, snap);
 
     const std::vector<GripAction> offered = Grips::actions(*geometry, grip);
@@ -77,7 +75,7 @@ bool gripAction(Editor& editor, std::int64_t id, const Grip& grip, GripAction ac
 bool gripTyped(Editor& editor, std::int64_t id, const Grip& grip, double distance, std::optional<Vec2> toward,
                std::optional<double> angle) {
     const auto geometry = editableGeometry(editor, id);
-    if (!geometry || !std::isfinite(distance) || !finite(grip.point)) return false;
+    if (!geometry || !std::isfinite(distance) || !grip.point.isFinite()) return false;
 
     Vec2 direction;
     if (angle) {
@@ -85,7 +83,7 @@ bool gripTyped(Editor& editor, std::int64_t id, const Grip& grip, double distanc
         direction = {std::cos(*angle), std::sin(*angle)};
     } else {
         const Vec2 aim = toward.value_or(grip.point + Vec2{1, 0});
-        if (!finite(aim)) return false;
+        if (!aim.isFinite()) return false;
         direction = GripEditing::typedDirection(grip.point, aim, editor.settings.ortho);
     }
     if (direction == Vec2::zero) return false;

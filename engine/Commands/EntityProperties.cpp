@@ -1,8 +1,8 @@
 // The property rows of drafting entities: the rows every entity has, the
 // label mode of element tags, then the rows of the geometry kind.
 
-#include "engine/Commands/CommandGeometry.h"
-#include "engine/Commands/PropertyAccess.h"
+#include "engine/Drafting/PropertyAccess.h"
+#include "engine/Geometry/CommandGeometry.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Model/Entity.h"
 #include "engine/Model/Solid.h"
@@ -13,25 +13,15 @@ namespace zorva::PropertyAccess {
 
 namespace {
 
-using Rows = std::vector<P<Entity>>;
-
-template <class T>
-void append(std::vector<P<T>>& rows, std::vector<P<T>> more) {
-    for (auto& row : more) rows.push_back(std::move(row));
-}
+using EntityRows = std::vector<P<Entity>>;
 
 // Payload rows as entity rows: a write stores the changed payload back as
 // the entity's geometry.
 template <class G>
-Rows onGeometry(const std::vector<P<G>>& rows) {
+EntityRows onEntityGeometry(const std::vector<P<G>>& rows) {
     return lift<G, Entity>(
         rows, [](const Entity& e) { return e.geometry.as<G>(); },
         [](Entity& e, G g) { e.geometry = Geometry(std::move(g)); });
-}
-
-template <class G>
-P<G> computed(std::string name, std::function<std::string(const G&)> get) {
-    return readOnly<G>(std::move(name), std::move(get));
 }
 
 // A number that must be above zero (NaN refused), through a field accessor.
@@ -48,8 +38,8 @@ P<G> positive(std::string name, std::function<double&(G&)> field, std::function<
 
 // ---- the rows every entity has ----------------------------------------------------
 
-Rows commonRows() {
-    Rows rows;
+EntityRows commonEntityRows() {
+    EntityRows rows;
     rows.push_back(readOnly<Entity>("id", [](const Entity& e) { return std::to_string(e.id); }));
     rows.push_back(readOnly<Entity>("type", [](const Entity& e) { return e.typeName(); }));
     rows.push_back(s("layer", &Entity::layer));
@@ -95,8 +85,8 @@ P<Entity> labelModeRow() {
 
 // ---- rows by geometry kind --------------------------------------------------------
 
-Rows pointRows() {
-    Rows rows;
+EntityRows pointRows() {
+    EntityRows rows;
     for (bool y : {false, true})
         rows.push_back({y ? "y" : "x",
                         [y](const Entity& e) {
@@ -116,8 +106,8 @@ Rows pointRows() {
 std::vector<P<LineGeom>> lineRows() {
     auto rows = v("start", &LineGeom::a);
     append(rows, v("end", &LineGeom::b));
-    rows.push_back(computed<LineGeom>("length", [](const LineGeom& g) { return number(g.a.distance(g.b)); }));
-    rows.push_back(computed<LineGeom>("angle", [](const LineGeom& g) { return number(deg(normAngle((g.b - g.a).angle()))); }));
+    rows.push_back(readOnly<LineGeom>("length", [](const LineGeom& g) { return number(g.a.distance(g.b)); }));
+    rows.push_back(readOnly<LineGeom>("angle", [](const LineGeom& g) { return number(deg(normAngle((g.b - g.a).angle()))); }));
     return rows;
 }
 
@@ -131,8 +121,8 @@ std::vector<P<CircleGeom>> circleRows() {
                         g.radius = *v / 2;
                         return true;
                     }});
-    rows.push_back(computed<CircleGeom>("area", [](const CircleGeom& g) { return number(kPi * g.radius * g.radius, 2); }));
-    rows.push_back(computed<CircleGeom>("circumference", [](const CircleGeom& g) { return number(kTwoPi * g.radius, 2); }));
+    rows.push_back(readOnly<CircleGeom>("area", [](const CircleGeom& g) { return number(kPi * g.radius * g.radius, 2); }));
+    rows.push_back(readOnly<CircleGeom>("circumference", [](const CircleGeom& g) { return number(kTwoPi * g.radius, 2); }));
     return rows;
 }
 
@@ -141,7 +131,7 @@ std::vector<P<ArcGeom>> arcRows() {
     rows.push_back(d("radius", &ArcGeom::radius, 1e-9));
     rows.push_back(angle("startAngle", &ArcGeom::start));
     rows.push_back(angle("endAngle", &ArcGeom::end));
-    rows.push_back(computed<ArcGeom>("length", [](const ArcGeom& g) {
+    rows.push_back(readOnly<ArcGeom>("length", [](const ArcGeom& g) {
         double sweep = normAngle(g.end - g.start);
         if (sweep < 1e-9) sweep = kTwoPi;  // equal ends make a full circle
         return number(sweep * g.radius);
@@ -152,7 +142,7 @@ std::vector<P<ArcGeom>> arcRows() {
 std::vector<P<EllipseGeom>> ellipseRows() {
     auto rows = v("center", &EllipseGeom::center);
     rows.push_back(d("ratio", &EllipseGeom::ratio, 1e-6));
-    rows.push_back(computed<EllipseGeom>("majorRadius", [](const EllipseGeom& g) { return number(g.majorAxis.length()); }));
+    rows.push_back(readOnly<EllipseGeom>("majorRadius", [](const EllipseGeom& g) { return number(g.majorAxis.length()); }));
     return rows;
 }
 
@@ -160,9 +150,9 @@ std::vector<P<PolylineGeom>> polylineRows() {
     std::vector<P<PolylineGeom>> rows;
     rows.push_back(b("closed", &PolylineGeom::closed));
     rows.push_back(d("width", &PolylineGeom::width, 0.0));
-    rows.push_back(computed<PolylineGeom>("vertices", [](const PolylineGeom& g) { return std::to_string(g.vertices.size()); }));
-    rows.push_back(computed<PolylineGeom>("length", [](const PolylineGeom& g) { return number(GeometryOps::polylineLength(g)); }));
-    rows.push_back(computed<PolylineGeom>("area", [](const PolylineGeom& g) {
+    rows.push_back(readOnly<PolylineGeom>("vertices", [](const PolylineGeom& g) { return std::to_string(g.vertices.size()); }));
+    rows.push_back(readOnly<PolylineGeom>("length", [](const PolylineGeom& g) { return number(GeometryOps::polylineLength(g)); }));
+    rows.push_back(readOnly<PolylineGeom>("area", [](const PolylineGeom& g) {
         return g.closed ? number(std::fabs(GeometryOps::signedArea(g.vertices)), 2) : std::string();
     }));
     return rows;
@@ -189,10 +179,10 @@ std::vector<P<TextGeom>> textRows() {
 
 std::vector<P<DimensionGeom>> dimensionRows() {
     std::vector<P<DimensionGeom>> rows;
-    rows.push_back(computed<DimensionGeom>("kind", [](const DimensionGeom& g) { return std::string(enumName(g.kind)); }));
+    rows.push_back(readOnly<DimensionGeom>("kind", [](const DimensionGeom& g) { return std::string(enumName(g.kind)); }));
     rows.push_back(optS("textOverride", &DimensionGeom::textOverride));
     rows.push_back(s("style", &DimensionGeom::style));
-    rows.push_back(computed<DimensionGeom>("measurement",
+    rows.push_back(readOnly<DimensionGeom>("measurement",
                                            [](const DimensionGeom& g) { return number(CommandHelpers::dimMeasurement(g)); }));
     return rows;
 }
@@ -202,7 +192,7 @@ std::vector<P<HatchGeom>> hatchRows() {
     rows.push_back(s("pattern", &HatchGeom::pattern));
     rows.push_back(d("scale", &HatchGeom::scale, 1e-9));
     rows.push_back(angle("angle", &HatchGeom::angle));
-    rows.push_back(computed<HatchGeom>("area", [](const HatchGeom& g) {
+    rows.push_back(readOnly<HatchGeom>("area", [](const HatchGeom& g) {
         double area = 0;
         for (const HatchRegion& r : GeometryOps::hatchRegions(g)) area += r.hole ? -r.area : r.area;
         return number(area, 2);
@@ -251,14 +241,14 @@ std::vector<P<TableGeom>> tableRows() {
     auto rows = v("origin", &TableGeom::origin);
     rows.push_back(d("rowHeight", &TableGeom::rowHeight, 1e-6));
     rows.push_back(d("textHeight", &TableGeom::textHeight, 1e-6));
-    rows.push_back(computed<TableGeom>("rows", [](const TableGeom& g) { return std::to_string(g.cells.size()); }));
-    rows.push_back(computed<TableGeom>("columns", [](const TableGeom& g) { return std::to_string(g.columnWidths.size()); }));
+    rows.push_back(readOnly<TableGeom>("rows", [](const TableGeom& g) { return std::to_string(g.cells.size()); }));
+    rows.push_back(readOnly<TableGeom>("columns", [](const TableGeom& g) { return std::to_string(g.columnWidths.size()); }));
     return rows;
 }
 
 std::vector<P<SolidGeom>> solidRows() {
     std::vector<P<SolidGeom>> rows;
-    rows.push_back(computed<SolidGeom>("kind", [](const SolidGeom& g) { return std::string(enumName(g.kind)); }));
+    rows.push_back(readOnly<SolidGeom>("kind", [](const SolidGeom& g) { return std::string(enumName(g.kind)); }));
     const auto component = [](Vec3& p, int axis) -> double& { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
     const auto read = [](const Vec3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
     for (int axis = 0; axis < 3; ++axis)
@@ -278,24 +268,24 @@ std::vector<P<SolidGeom>> solidRows() {
     return rows;
 }
 
-Rows kindRows(const Entity& entity) {
+EntityRows entityKindRows(const Entity& entity) {
     using K = Geometry::Kind;
     switch (entity.geometry.kind()) {
     case K::point: return pointRows();
-    case K::line: return onGeometry(lineRows());
-    case K::circle: return onGeometry(circleRows());
-    case K::arc: return onGeometry(arcRows());
-    case K::ellipse: return onGeometry(ellipseRows());
-    case K::polyline: return onGeometry(polylineRows());
-    case K::spline: return onGeometry(splineRows());
-    case K::text: return onGeometry(textRows());
-    case K::dimension: return onGeometry(dimensionRows());
-    case K::hatch: return onGeometry(hatchRows());
-    case K::insert: return onGeometry(insertRows());
-    case K::leader: return onGeometry(leaderRows());
-    case K::image: return onGeometry(imageRows());
-    case K::table: return onGeometry(tableRows());
-    case K::solid: return onGeometry(solidRows());
+    case K::line: return onEntityGeometry(lineRows());
+    case K::circle: return onEntityGeometry(circleRows());
+    case K::arc: return onEntityGeometry(arcRows());
+    case K::ellipse: return onEntityGeometry(ellipseRows());
+    case K::polyline: return onEntityGeometry(polylineRows());
+    case K::spline: return onEntityGeometry(splineRows());
+    case K::text: return onEntityGeometry(textRows());
+    case K::dimension: return onEntityGeometry(dimensionRows());
+    case K::hatch: return onEntityGeometry(hatchRows());
+    case K::insert: return onEntityGeometry(insertRows());
+    case K::leader: return onEntityGeometry(leaderRows());
+    case K::image: return onEntityGeometry(imageRows());
+    case K::table: return onEntityGeometry(tableRows());
+    case K::solid: return onEntityGeometry(solidRows());
     }
     return {};
 }
@@ -303,9 +293,9 @@ Rows kindRows(const Entity& entity) {
 }  // namespace
 
 std::vector<P<Entity>> entityProps(const Entity& entity) {
-    Rows rows = commonRows();
+    EntityRows rows = commonEntityRows();
     if (entity.props.count("tagOf")) rows.push_back(labelModeRow());
-    append(rows, kindRows(entity));
+    append(rows, entityKindRows(entity));
     return rows;
 }
 

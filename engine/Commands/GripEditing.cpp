@@ -1,13 +1,14 @@
 #include "engine/Commands/GripEditing.h"
 
 #include "engine/Commands/Editor.h"
-#include "engine/Commands/ElementTransform.h"
 #include "engine/Commands/ObjectEdits.h"
 #include "engine/Commands/ObjectGrips.h"
 #include "engine/Commands/ObjectSelection.h"
+#include "engine/Drafting/ElementOutlines.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Geometry/Snap.h"
 #include "engine/Model/Document.h"
+#include "engine/Model/ElementTransform.h"
 #include "engine/Model/WallRecords.h"
 
 #include <algorithm>
@@ -23,8 +24,6 @@ namespace {
 constexpr double kFarAway = 1e9;
 // Below this a drag is a click.
 constexpr double kNoMovement = 1e-12;
-
-bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 int quarterTurns(int turns) { return ((turns % 4) + 4) % 4; }
 
@@ -189,11 +188,11 @@ Vec2 typedDirection(Vec2 base, Vec2 cursor, bool ortho) {
 }
 
 std::optional<Transform2D> gripTypedTransform(GripMode mode, Vec2 base, Vec2 cursor, double value) {
-    if (!std::isfinite(value) || !finite(base)) return std::nullopt;
+    if (!std::isfinite(value) || !base.isFinite()) return std::nullopt;
     switch (mode) {
     case GripMode::move: {
         Vec2 direction = typedDirection(base, cursor, false);
-        if (direction == Vec2::zero || !finite(direction)) direction = {1, 0};
+        if (direction == Vec2::zero || !direction.isFinite()) direction = {1, 0};
         return Transform2D::translation(direction * value);
     }
     case GripMode::rotate: return Transform2D::rotation(rad(value), base);
@@ -209,7 +208,7 @@ std::optional<Transform2D> gripTypedTransform(GripMode mode, Vec2 base, Vec2 cur
 GripPreview gripPreview(const Editor& editor, const GripDrag& drag) {
     const ZorvaDocument& doc = editor.doc();
     GripPreview out;
-    if (!finite(drag.from) || !finite(drag.to)) return out;
+    if (!drag.from.isFinite() || !drag.to.isFinite()) return out;
 
     if (drag.mode != GripMode::stretch) {
         const std::vector<std::int64_t> targets = gripTargets(editor, drag.id);
@@ -257,7 +256,7 @@ std::vector<std::int64_t> gripApply(Editor& editor, const std::vector<std::int64
 
 std::vector<std::int64_t> gripEdit(Editor& editor, const GripDrag& input) {
     GripDrag drag = input;
-    if (!finite(drag.from) || !finite(drag.to)) return {};
+    if (!drag.from.isFinite() || !drag.to.isFinite()) return {};
     // Also false for an id that names no entity and no element.
     if (!ObjectGrips::onEditableLayer(editor.doc(), drag.id)) return {};
     if (drag.snap) drag.to = snappedTarget(editor, drag);
@@ -321,7 +320,7 @@ std::vector<std::int64_t> gripEdit(Editor& editor, const GripDrag& input) {
 
 std::vector<std::int64_t> gripTypedValue(Editor& editor, std::int64_t id, int index, GripMode mode, double value,
                                          Vec2 cursor, bool copy) {
-    if (!std::isfinite(value) || !finite(cursor)) return {};
+    if (!std::isfinite(value) || !cursor.isFinite()) return {};
     const std::vector<Vec2> points = ObjectGrips::objectGrips(editor, id);
     if (index < 0 || std::size_t(index) >= points.size()) return {};
     const Vec2 base = points[std::size_t(index)];

@@ -40,8 +40,6 @@ std::vector<std::string_view> split(std::string_view s, char separator, bool kee
     }
 }
 
-bool finite(Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
 double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 
 // A whole number: optional sign and decimal digits, within 64 bits.
@@ -281,7 +279,7 @@ std::optional<Vec3> parsePoint3(std::string_view text, std::optional<Vec3> last)
     }
     if (s.size() > 2 && (s[0] == 'S' || s[0] == 's') && s[1] == ':') {
         auto p = sharedPoint(s.substr(2));
-        return p && finite(*p) ? p : std::nullopt;
+        return p && p->isFinite() ? p : std::nullopt;
     }
     const bool relative = s.starts_with('@');
     if (relative) {
@@ -303,7 +301,7 @@ std::optional<Vec3> parsePoint3(std::string_view text, std::optional<Vec3> last)
     const Vec3 base = last.value_or(Vec3{});
     const Vec3 p = relative ? Vec3{base.x + w.x, base.y + w.y, base.z + z} : Vec3{frame.origin.x + w.x, frame.origin.y + w.y, z};
     // A point that is not finite would corrupt whatever the command builds from it.
-    if (!finite(p)) return std::nullopt;
+    if (!p.isFinite()) return std::nullopt;
     if (frame == context.ucs) lastTypedLocal = TypedLocal{{c->v.x, c->v.y, z}, relative};
     return p;
 }

@@ -19,9 +19,9 @@
 // The parser holds a little process-wide state (context, lastZ and the
 // one-shot hand-overs to 3D point prompts); the editor runs on one thread.
 
-#include "engine/Commands/DraftSettings.h"
 #include "engine/Commands/Editor.h"
-#include "engine/Commands/NumberInput.h"
+#include "engine/Drafting/NumberInput.h"
+#include "engine/Geometry/DraftSettings.h"
 
 #include <map>
 #include <optional>

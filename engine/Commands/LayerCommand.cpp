@@ -38,7 +38,7 @@ constexpr double kMaxLineweight = 2.11;      // millimetres, the heaviest standa
 constexpr double kMaxTransparency = 90;      // percent
 
 // A name as messages show it; a pasted page is cut short.
-std::string quoted(const std::string& text) { return "\"" + Utf8::clipped(text) + "\""; }
+std::string inQuotes(const std::string& text) { return "\"" + Utf8::clipped(text) + "\""; }
 
 std::string trimmedCopy(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -60,7 +60,7 @@ std::vector<std::string> nameList(const std::string& answer) {
 }
 
 void printRefusedName(Editor& ed, const std::string& name) {
-    ed.print("Invalid layer name " + quoted(name) + " (a layer name may not contain < > / \\ \" : ; ? * | = `).");
+    ed.print("Invalid layer name " + inQuotes(name) + " (a layer name may not contain < > / \\ \" : ; ? * | = `).");
 }
 
 Layer newLayer(const std::string& name) {
@@ -129,7 +129,7 @@ Task<void> setCurrent(Editor& ed) {
     if (!answer) co_return;
     const auto layer = ed.doc().layer(*answer);
     if (!layer) {
-        ed.print("Cannot find layer " + quoted(*answer) + ".");
+        ed.print("Cannot find layer " + inQuotes(*answer) + ".");
     } else if (layer->frozen) {
         ed.print("Cannot set a frozen layer current.");
     } else {
@@ -158,7 +158,7 @@ Task<void> renameOne(Editor& ed) {
     const std::string stored = (*ed.doc().layers)[*index].name;
     const auto clash = ed.doc().layerIndex(*newName);
     if (clash && *clash != *index) {
-        ed.print("Layer " + quoted(*newName) + " already exists.");
+        ed.print("Layer " + inQuotes(*newName) + " already exists.");
     } else if (stored == "0") {
         ed.print("Layer 0 cannot be renamed.");
     } else if (hasRefusedCharacter(*newName)) {
@@ -180,14 +180,14 @@ Task<void> deleteLayers(Editor& ed) {
     for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
         const std::string name = (*ed.doc().layers)[*it].name;
         if (name == "0" || name == ed.doc().currentLayer) {
-            ed.print("Layer " + quoted(name) + " cannot be deleted (layer 0 or current).");
+            ed.print("Layer " + inQuotes(name) + " cannot be deleted (layer 0 or current).");
         } else if (used.contains(TextCase::lower(name))) {
-            ed.print("Layer " + quoted(name) + " contains objects and was not deleted.");
+            ed.print("Layer " + inQuotes(name) + " contains objects and was not deleted.");
         } else {
             ZorvaDocument doc = ed.doc();
             doc.layers.mut().erase(doc.layers.mut().begin() + std::ptrdiff_t(*it));
             ed.setDoc(std::move(doc));
-            ed.print("Layer " + quoted(name) + " deleted.");
+            ed.print("Layer " + inQuotes(name) + " deleted.");
         }
     }
 }
@@ -304,7 +304,7 @@ Task<void> switchLayers(Editor& ed, std::string option) {
             layer.locked = false;
         } else if (option == "Plot") {
             layer.plot = !layer.plot;
-            note = "Layer " + quoted(layer.name) + " " + (layer.plot ? "will" : "will not") + " plot.";
+            note = "Layer " + inQuotes(layer.name) + " " + (layer.plot ? "will" : "will not") + " plot.";
         }
         ed.setDoc(std::move(doc));
         if (note) ed.print(*note);
@@ -316,7 +316,7 @@ Task<void> switchLayers(Editor& ed, std::string option) {
 
 Task<void> layerCommand(Editor& ed) {
     ed.perform(HostAction{HostAction::ShowPanel{"Layers"}});
-    ed.print("Current layer: " + quoted(ed.doc().currentLayer));
+    ed.print("Current layer: " + inQuotes(ed.doc().currentLayer));
     for (;;) {
         std::string message = "Enter an option";
         std::optional<std::string> option = co_await ed.getKeyword(message, optionKeywords(), std::nullopt);

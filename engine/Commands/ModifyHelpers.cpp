@@ -1,9 +1,11 @@
 #include "engine/Commands/ModifyHelpers.h"
 
-#include "engine/Commands/ElementTransform.h"
 #include "engine/Commands/InputParser.h"
+#include "engine/Drafting/NumberInput.h"
 #include "engine/Drafting/ConstructionLines.h"
+#include "engine/Drafting/ElementOutlines.h"
 #include "engine/Geometry/GeometryOps.h"
+#include "engine/Math/Format.h"
 
 #include <cmath>
 #include <limits>
@@ -155,6 +157,27 @@ Task<IntegerOrKeyword> getIntegerOrKeyword(Editor& editor, std::string message,
     }
     default: co_return IntegerOrKeyword{defaultValue, std::nullopt};
     }
+}
+
+bool allFinite(const std::vector<Geometry>& geometries) {
+    for (const Geometry& g : geometries)
+        if (!GeometryOps::isFinite(g)) return false;
+    return true;
+}
+
+// ---- remembered numbers ----
+
+std::optional<double> numberVariable(const ZorvaDocument& doc, std::string_view name) {
+    const auto text = doc.variable(name);
+    if (!text) return std::nullopt;
+    const auto value = InputParser::readDecimal(*text);
+    if (!value || !std::isfinite(*value)) return std::nullopt;
+    return value;
+}
+
+void storeNumberVariable(Editor& editor, std::string_view name, double value) {
+    const std::string text = fmt(value, 4);
+    editor.editDoc([&](ZorvaDocument& d) { d.setVariable(name, text); });
 }
 
 }  // namespace zorva::ModifyHelpers

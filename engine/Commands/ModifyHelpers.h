@@ -62,4 +62,15 @@ Task<IntegerOrKeyword> getIntegerOrKeyword(Editor& editor, std::string message,
                                            std::optional<std::int64_t> defaultValue,
                                            std::vector<std::string> keywords);
 
+// Every geometry of a kernel result is finite (GeometryOps::isFinite): a
+// result that is not counts as one the kernel could not make.
+bool allFinite(const std::vector<Geometry>& geometries);
+
+// A remembered number: the variable read as a plain decimal. Missing text,
+// text that is no number, and "inf" or "nan" all count as nothing stored, so
+// a non-finite value never reaches geometry.
+std::optional<double> numberVariable(const ZorvaDocument& doc, std::string_view name);
+// Stores the number as the text of fmt with 4 decimals (one document change).
+void storeNumberVariable(Editor& editor, std::string_view name, double value);
+
 }  // namespace zorva::ModifyHelpers

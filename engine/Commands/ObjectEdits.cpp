@@ -1,12 +1,13 @@
 #include "engine/Commands/ObjectEdits.h"
 
-#include "engine/Commands/ElementTransform.h"
-#include "engine/Commands/NumberInput.h"
 #include "engine/Drafting/AssociativeHatch.h"
 #include "engine/Drafting/DraftProps.h"
+#include "engine/Drafting/ElementOutlines.h"
+#include "engine/Drafting/NumberInput.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Math/Format.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Model/ElementTransform.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "engine/Commands/ObjectGrips.h"
 
 #include "engine/Commands/Editor.h"
-#include "engine/Commands/PickFilter.h"
+#include "engine/Drafting/PickFilter.h"
 #include "engine/Math/TextCase.h"
 #include "engine/Model/Document.h"
 

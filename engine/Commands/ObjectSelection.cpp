@@ -1,8 +1,8 @@
 #include "engine/Commands/ObjectSelection.h"
 
 #include "engine/Commands/EditorServices.h"
-#include "engine/Commands/PickFilter.h"
 #include "engine/Commands/PromptHelpers.h"
+#include "engine/Drafting/PickFilter.h"
 #include "engine/Drafting/SelectionGeometry.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Geometry/Snap.h"

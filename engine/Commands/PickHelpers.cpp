@@ -1,8 +1,8 @@
 #include "engine/Commands/PickHelpers.h"
 
-#include "engine/Commands/CommandGeometry.h"
-#include "engine/Commands/ElementTransform.h"
 #include "engine/Commands/ObjectSelection.h"
+#include "engine/Drafting/ElementOutlines.h"
+#include "engine/Geometry/CommandGeometry.h"
 #include "engine/Geometry/GeometryOps.h"
 
 #include <cmath>

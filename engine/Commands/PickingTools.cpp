@@ -1,10 +1,10 @@
 #include "engine/Commands/PickingTools.h"
 
-#include "engine/Commands/ElementTransform.h"
 #include "engine/Commands/ObjectSelection.h"
-#include "engine/Commands/PickFilter.h"
+#include "engine/Drafting/PickFilter.h"
 #include "engine/Drafting/SelectionGeometry.h"
 #include "engine/Geometry/GeometryOps.h"
+#include "engine/Model/ElementTransform.h"
 #include "engine/Render/PlanRepresentation.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include "engine/Commands/InputParser.h"
 #include "engine/Math/Format.h"
+#include "engine/Math/TextScan.h"
 
 namespace zorva::PromptHelpers {
 
@@ -12,23 +13,23 @@ using Case = CommandInput::Case;
 
 constexpr int kPositiveAttempts = 20;
 
-InputRequest makeRequest(std::string message, std::set<Kind> kinds, std::vector<std::string> keywords,
-                         std::optional<std::string> defaultValue, std::optional<Vec2> base = std::nullopt) {
-    InputRequest request;
-    request.message = std::move(message);
-    request.kinds = std::move(kinds);
-    request.keywords = std::move(keywords);
-    request.defaultValue = std::move(defaultValue);
-    request.base = base;
-    request.allowEmpty = true;
-    return request;
+}  // namespace
+
+InputRequest promptRequest(std::string message, std::set<Kind> kinds, std::vector<std::string> keywords,
+                     std::optional<std::string> defaultValue, std::optional<Vec2> base,
+                     std::function<std::vector<Geometry>(Vec2)> preview) {
+    InputRequest r;
+    r.message = std::move(message);
+    r.kinds = std::move(kinds);
+    r.keywords = std::move(keywords);
+    r.defaultValue = std::move(defaultValue);
+    r.base = base;
+    r.preview = std::move(preview);
+    r.allowEmpty = true;
+    return r;
 }
 
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
+namespace {
 
 std::string joinIds(const std::vector<std::int64_t>& ids) {
     std::string out;
@@ -43,7 +44,7 @@ std::string joinIds(const std::vector<std::int64_t>& ids) {
 
 Task<std::optional<std::string>> getWord(Editor& editor, std::string prompt, std::optional<std::string> defaultValue,
                                          std::vector<std::string> keywords) {
-    InputRequest request = makeRequest(std::move(prompt), {Kind::keyword, Kind::string}, keywords, defaultValue);
+    InputRequest request = promptRequest(std::move(prompt), {Kind::keyword, Kind::string}, keywords, defaultValue);
     const CommandInput answer = co_await editor.ask(std::move(request));
     switch (answer.kind()) {
     case Case::point: {
@@ -52,7 +53,7 @@ Task<std::optional<std::string>> getWord(Editor& editor, std::string prompt, std
     }
     case Case::number: co_return fmt(*answer.asNumber(), 4);
     case Case::text: {
-        const std::string word = trimmed(*answer.asText());
+        const std::string word(trimBlanks(*answer.asText()));
         if (word.empty()) co_return defaultValue;
         if (keywords.empty()) co_return word;
         co_return InputParser::matchKeyword(word, keywords).value_or(word);
@@ -71,7 +72,7 @@ Task<Editor::NumberAnswer> getReal(Editor& editor, std::string prompt, std::opti
     if (!keywords.empty()) kinds.insert(Kind::keyword);
     std::optional<std::string> shown;
     if (defaultValue) shown = fmt(*defaultValue, 4);
-    InputRequest request = makeRequest(std::move(prompt), std::move(kinds), std::move(keywords), std::move(shown));
+    InputRequest request = promptRequest(std::move(prompt), std::move(kinds), std::move(keywords), std::move(shown));
     const CommandInput answer = co_await editor.ask(std::move(request));
     if (answer.is(Case::cancel)) throw CommandError::cancelled();
     if (const double* v = answer.asNumber()) co_return Editor::NumberAnswer::ofValue(*v);
@@ -91,7 +92,7 @@ Task<double> getPositive(Editor& editor, std::string prompt, std::optional<Vec2>
                          bool allowZero) {
     for (int attempt = 1;; ++attempt) {
         InputRequest request =
-            makeRequest(prompt, {Kind::distance, Kind::point}, {}, fmt(defaultValue, 4), base);
+            promptRequest(prompt, {Kind::distance, Kind::point}, {}, fmt(defaultValue, 4), base);
         const CommandInput answer = co_await editor.ask(std::move(request));
         double value = defaultValue;
         if (answer.is(Case::cancel)) throw CommandError::cancelled();

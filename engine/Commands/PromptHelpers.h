@@ -13,6 +13,14 @@
 
 namespace zorva::PromptHelpers {
 
+// A request that takes Enter (allowEmpty), not rotatable: the one most
+// prompts ask.
+InputRequest promptRequest(std::string message, std::set<InputRequest::Kind> kinds,
+                           std::vector<std::string> keywords = {},
+                           std::optional<std::string> defaultValue = std::nullopt,
+                           std::optional<Vec2> base = std::nullopt,
+                           std::function<std::vector<Geometry>(Vec2)> preview = nullptr);
+
 // The answer as a word: a point as "x,y", a number, typed text trimmed (the
 // keyword it abbreviates, when keywords are given), a keyword, selected ids
 // joined by ","; Enter or blank text gives the default (possibly none).

@@ -2,16 +2,11 @@
 
 #include "engine/Commands/EditorServices.h"
 #include "engine/Commands/InputParser.h"
+#include "engine/Math/TextScan.h"
 
 namespace zorva {
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // An empty line, two double quotes or a lone ";" answers Enter.
 bool isEnterLine(const std::string& line) { return line.empty() || line == "\"\"" || line == ";"; }
@@ -47,7 +42,7 @@ Task<void> feedLines(Editor& editor, std::vector<std::string> lines) {
             keepRest(editor, lines, i);
             break;
         }
-        const std::string line = trimmed(lines[i]);
+        const std::string line(trimBlanks(lines[i]));
         if (!editor.isIdle()) {
             co_await editor.waitForInputOrIdle();
             for (int n = 0; n < kPromptSleeps && !editor.isIdle() && !editor.request && !editor.scriptInterrupted; ++n)
@@ -87,7 +82,7 @@ std::vector<std::string> CommandHelpers::scriptLines(const std::string& text, bo
     std::size_t start = 0;
     for (;;) {
         const auto end = normalised.find('\n', start);
-        std::string line = trimmed(normalised.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        std::string line(trimBlanks(normalised.substr(start, end == std::string::npos ? std::string::npos : end - start)));
         const bool comment = line.starts_with("//") || (line.starts_with(";") && line != ";");
         if (!comment && (keepBlank || !line.empty())) lines.push_back(std::move(line));
         if (end == std::string::npos) break;

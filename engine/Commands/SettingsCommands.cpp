@@ -1,26 +1,18 @@
 // The settings tables, the OSMODE mapping, the layer-list helpers and the
 // command groups of the settings area.
-//
-// The wildcard matcher works on user-perceived characters, so "?" takes an
-// "é" written as e plus a combining accent as one character. It fills a table
-// of pattern prefix by name prefix instead of recursing, so several stars
-// against a long name cost one cell per pair of positions and never more, and
-// no name is long enough to exhaust the stack.
 
 #include "engine/Commands/SettingsCommands.h"
 
 #include "engine/Commands/Editor.h"
 #include "engine/Commands/PromptHelpers.h"
+#include "engine/Drafting/LayerPatterns.h"
 #include "engine/Math/Format.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/TextScan.h"
 #include "engine/Model/Document.h"
 #include "engine/Model/Layouts.h"
 
-#include <unicode/brkiter.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
-#include <memory>
 
 namespace zorva {
 
@@ -122,79 +114,6 @@ std::vector<std::string> osnapListing(const DraftSettings& settings) {
 
 namespace SettingsCommands {
 
-namespace {
-
-bool isPlainAscii(std::string_view text) {
-    // "\r\n" is one user-perceived character, so a carriage return leaves the
-    // byte-per-character shortcut.
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\r'; });
-}
-
-// User-perceived characters of a UTF-8 text, each as its own UTF-8 text.
-std::vector<std::string> characters(const std::string& text) {
-    std::vector<std::string> out;
-    if (isPlainAscii(text)) {
-        for (char c : text) out.emplace_back(1, c);
-        return out;
-    }
-    const icu::UnicodeString u =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    auto add = [&](int32_t start, int32_t length) {
-        std::string piece;
-        icu::UnicodeString(u, start, length).toUTF8String(piece);
-        out.push_back(std::move(piece));
-    };
-    if (U_FAILURE(status) || !it) {
-        // Without break data, code points are the next best unit.
-        for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1)) add(i, u.moveIndex32(i, 1) - i);
-        return out;
-    }
-    it->setText(u);
-    for (int32_t start = it->first(), end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next())
-        add(start, end - start);
-    return out;
-}
-
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
-
-bool glob(std::string_view pattern, std::string_view name) {
-    const std::vector<std::string> p = characters(TextCase::lower(pattern));
-    const std::vector<std::string> t = characters(TextCase::lower(name));
-    // previous[j]: the pattern so far matches the first j characters of the name.
-    std::vector<char> previous(t.size() + 1, 0), row(t.size() + 1, 0);
-    previous[0] = 1;
-    for (const std::string& c : p) {
-        for (std::size_t j = 0; j <= t.size(); ++j) {
-            if (c == "*")
-                row[j] = previous[j] || (j > 0 && row[j - 1]);
-            else
-                row[j] = j > 0 && previous[j - 1] && (c == "?" || c == t[j - 1]);
-        }
-        std::swap(previous, row);
-    }
-    return previous[t.size()] != 0;
-}
-
-std::set<std::string> usedLayers(const ZorvaDocument& doc) {
-    std::set<std::string> used;
-    for (const Entity& e : doc.entities) used.insert(TextCase::lower(e.layer));
-    for (const BIMElement& e : doc.elements) used.insert(TextCase::lower(e.layer));
-    for (const auto& [name, block] : *doc.blocks)
-        for (const Entity& e : block.entities) used.insert(TextCase::lower(e.layer));
-    for (const Layout& layout : doc.layouts)
-        for (const Entity& e : layout.entities) used.insert(TextCase::lower(e.layer));
-    return used;
-}
-
 std::vector<std::size_t> matchLayers(const ZorvaDocument& doc, std::string_view patterns) {
     std::vector<std::string> parts;
     std::size_t start = 0;
@@ -269,12 +188,8 @@ Task<void> variableCommand(Editor& ed, std::string name) {
     std::string message = "Enter new value for " + name;
     std::optional<std::string> current = SystemVariables::get(name, ed);
     std::optional<std::string> answer = co_await PromptHelpers::getWord(ed, message, current, {});
-    if (!answer || answer == current) co_return;
-    if (auto refusal = SystemVariables::set(name, *answer, ed)) ed.print(*refusal);
-}
-
-CommandDef laterRow(const char* name, std::vector<std::string> aliases, const char* summary) {
-    return settingsRow(name, std::move(aliases), summary, notAvailableYet(name));
+    if (!answer) co_return;
+    if (auto refusal = SystemVariables::set(name, *answer, ed)) throw CommandError::invalid(*refusal);
 }
 
 }  // namespace
@@ -285,44 +200,39 @@ std::vector<CommandDef> layers() {
                     "Manages layers: make, set, new, rename, on/off, freeze/thaw, lock/unlock, color, linetype, "
                     "lineweight, delete.",
                     layerCommand),
-        laterRow("LAYISO", {}, "Isolates the layers of selected objects (turns the other layers off or locks them)."),
-        laterRow("LAYUNISO", {}, "Restores the layers hidden or locked by LAYISO."),
-        laterRow("LAYOFF", {}, "Turns off the layer of each selected object."),
-        laterRow("LAYFRZ", {}, "Freezes the layer of each selected object."),
-        laterRow("LAYLCK", {"LAYLOCK"}, "Locks the layer of each selected object."),
-        laterRow("LAYULK", {"LAYUNLOCK"}, "Unlocks the layer of a selected object."),
-        laterRow("LAYON", {}, "Turns on all layers."),
-        laterRow("LAYTHW", {}, "Thaws all layers."),
-        laterRow("LAYMCUR", {}, "Makes the layer of a selected object current."),
-        laterRow("LAYDEL", {}, "Deletes a layer and all objects on it."),
-        laterRow("COLOR", {"COL", "COLOUR"}, "Sets the color for new objects (CECOLOR)."),
-        laterRow("LINETYPE", {"LT", "-LINETYPE", "LTYPE"}, "Lists, loads, creates and sets the current linetype."),
-        laterRow("LWEIGHT", {"LW", "LINEWEIGHT"}, "Sets the current lineweight and lineweight display."),
-        laterRow("LTSCALE", {"LTS"}, "Sets the global linetype scale factor."),
-        laterRow("UNITS", {"UN", "-UNITS"}, "Sets drawing units (mm, cm, m, in, ft) and optionally scales the drawing."),
-    };
-}
-
-std::vector<CommandDef> drafting() {
-    return {
-        laterRow("SETVAR", {}, "Lists or sets system variables."),
-        laterRow("ORTHO", {}, "Turns orthogonal drawing on or off."),
-        laterRow("OSNAP", {}, "Sets the running object snap modes."),
-        laterRow("GRIDDISPLAY", {}, "Turns the grid display on or off."),
-        laterRow("SNAP", {}, "Turns grid snap on or off and sets its spacing."),
-        laterRow("DSETTINGS", {}, "Shows the drafting settings."),
-        laterRow("LIMITS", {}, "Sets the drawing limits."),
+        settingsRow("LAYISO", {}, "Isolates the layers of selected objects (turns the other layers off or locks them).",
+                    layisoCommand),
+        settingsRow("LAYUNISO", {}, "Restores the layers hidden or locked by LAYISO.", layunisoCommand),
+        settingsRow("LAYOFF", {}, "Turns off the layer of each selected object.", layoffCommand),
+        settingsRow("LAYFRZ", {}, "Freezes the layer of each selected object.", layfrzCommand),
+        settingsRow("LAYLCK", {"LAYLOCK"}, "Locks the layer of each selected object.", laylckCommand),
+        settingsRow("LAYULK", {"LAYUNLOCK"}, "Unlocks the layer of a selected object.", layulkCommand),
+        settingsRow("LAYON", {}, "Turns on all layers.", layonCommand),
+        settingsRow("LAYTHW", {}, "Thaws all layers.", laythwCommand),
+        settingsRow("LAYMCUR", {}, "Makes the layer of a selected object current.", laymcurCommand),
+        settingsRow("LAYDEL", {}, "Deletes a layer and all objects on it.", laydelCommand),
+        settingsRow("COLOR", {"COL", "COLOUR"}, "Sets the color for new objects (CECOLOR).", colorCommand),
+        settingsRow("LINETYPE", {"LT", "-LINETYPE", "LTYPE"}, "Lists, loads, creates and sets the current linetype.",
+                    linetypeCommand),
+        settingsRow("LWEIGHT", {"LW", "LINEWEIGHT"}, "Sets the current lineweight and lineweight display.",
+                    lweightCommand),
+        settingsRow("LTSCALE", {"LTS"}, "Sets the global linetype scale factor.", ltscaleCommand),
+        settingsRow("UNITS", {"UN", "-UNITS"}, "Sets drawing units (mm, cm, m, in, ft) and optionally scales the drawing.",
+                    unitsCommand),
     };
 }
 
 std::vector<CommandDef> housekeeping() {
     return {
-        laterRow("PURGE", {"PU", "-PURGE"}, "Removes unused blocks, layers, linetypes, text styles and dimension styles."),
-        laterRow("RENAME", {"REN", "-RENAME"},
-                 "Renames blocks, layers, linetypes, text styles, dimension styles, levels, views and wall types."),
-        laterRow("AUDIT", {},
-                 "Checks the drawing for errors (duplicate IDs, dangling openings, missing layers/blocks) and fixes "
-                 "them."),
+        settingsRow("PURGE", {"PU", "-PURGE"},
+                    "Removes unused blocks, layers, linetypes, text styles and dimension styles.", purgeCommand),
+        settingsRow("RENAME", {"REN", "-RENAME"},
+                    "Renames blocks, layers, linetypes, text styles, dimension styles, levels, views and wall types.",
+                    renameCommand),
+        settingsRow("AUDIT", {},
+                    "Checks the drawing for errors (duplicate IDs, dangling openings, missing layers/blocks) and fixes "
+                    "them.",
+                    auditCommand),
     };
 }
 
@@ -331,7 +241,7 @@ std::vector<CommandDef> variableCommands() {
     auto add = [&](const std::string& name) {
         if (name == "LTSCALE" || name == "DIMSTYLE" || name == "TEXTSTYLE") return;
         CommandBody body = [name](Editor& ed) { return variableCommand(ed, name); };
-        out.push_back(settingsRow(name.c_str(), {}, ("Sets the system variable " + name + ".").c_str(), body));
+        out.push_back(settingsRow(name.c_str(), {}, ("System variable " + name + ".").c_str(), body));
     };
     for (const std::string& name : SystemVariables::known()) add(name);
     for (const std::string& name : SystemVariables::stored()) add(name);

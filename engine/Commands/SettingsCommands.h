@@ -12,10 +12,15 @@
 // The LAYER body lives in LayerCommand.cpp.
 
 #include "engine/Commands/CommandDef.h"
-#include "engine/Commands/DraftSettings.h"
+#include "engine/Drafting/LayerPatterns.h"
+#include "engine/Geometry/DraftSettings.h"
+#include "engine/Model/BIMElement.h"
+#include "engine/Model/Layers.h"
+#include "engine/Model/ProjectInfo.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -62,6 +67,15 @@ std::optional<std::string> get(std::string_view name, const Editor& editor);
 // Checks and stores a value; nothing on success, else the message.
 std::optional<std::string> set(std::string_view name, std::string_view value, Editor& editor);
 
+// A unit name, a leading part of one, or "mm", "cm", "m", "in", "ft" (any
+// case); "m" is metres, "mi" millimetres.
+std::optional<Units> parseUnits(std::string_view typed);
+
+// The whole part (toward zero) of a typed number when it lies in [low, high];
+// nothing for no number, a non-finite one or one outside the range, so a
+// huge value never reaches an integer conversion.
+std::optional<std::int64_t> wholePart(std::optional<double> number, double low, double high);
+
 // The value setters behind TEXTSIZE, FILLETRAD and CHAMFERA: the settings
 // field first, then the document variable (fmt, 4 decimals) through one
 // assignment of the document. The caller has checked the number.
@@ -77,14 +91,7 @@ std::vector<std::string> osnapListing(const DraftSettings& settings);
 
 namespace SettingsCommands {
 
-// Whether the whole name matches the pattern, both lower-cased, character by
-// user-perceived character: "*" any run (also none), "?" exactly one, every
-// other character only itself. There is no escape.
-bool glob(std::string_view pattern, std::string_view name);
-
-// Lower-cased names of the layers that an entity, a building element, an
-// entity of a block definition or an entity of a layout refers to.
-std::set<std::string> usedLayers(const ZorvaDocument& doc);
+// glob and usedLayers: engine/Drafting/LayerPatterns.h.
 
 // Comma-separated wildcard patterns (blanks trimmed, empty parts dropped):
 // indices, in table order, of the layers matching at least one.
@@ -103,8 +110,44 @@ bool hasRefusedCharacter(std::string_view name);
 // the selection-change callback when one is set.
 void pruneSelection(Editor& editor);
 
-// The body of LAYER.
+// The pick loop of LAYOFF, LAYFRZ and LAYLCK: each picked object's layer
+// gets `apply` and one line "Layer "<name>" changed."; anything but a pick
+// ends the loop.
+Task<void> pickLayers(Editor& editor, std::string message, std::function<void(Layer&)> apply);
+
+// The building-element sizes of one geometry times k (thicknesses, heights,
+// offsets, widths...); points and plan coordinates stay.
+BIMGeometry scaleSizes(const BIMGeometry& geometry, double k);
+
+// Removes the unused definitions of the kinds named ("Blocks", "Layers",
+// "LTypes", "Styles", "Dimstyles"); one description per removed row, in
+// removal order ("Block \"A\"", "Layer \"B\""...).
+std::vector<std::string> purge(ZorvaDocument& doc, const std::set<std::string>& kinds);
+
+// The structural errors of a document, in check order; repaired in place
+// when `fix` is set, untouched otherwise.
+std::vector<std::string> audit(ZorvaDocument& doc, bool fix);
+
+// ---- command bodies ----
 Task<void> layerCommand(Editor& editor);
+Task<void> colorCommand(Editor& editor);
+Task<void> lweightCommand(Editor& editor);
+Task<void> ltscaleCommand(Editor& editor);
+Task<void> unitsCommand(Editor& editor);
+Task<void> linetypeCommand(Editor& editor);
+Task<void> purgeCommand(Editor& editor);
+Task<void> renameCommand(Editor& editor);
+Task<void> auditCommand(Editor& editor);
+Task<void> layoffCommand(Editor& editor);
+Task<void> layfrzCommand(Editor& editor);
+Task<void> laylckCommand(Editor& editor);
+Task<void> layulkCommand(Editor& editor);
+Task<void> layonCommand(Editor& editor);
+Task<void> laythwCommand(Editor& editor);
+Task<void> laymcurCommand(Editor& editor);
+Task<void> laydelCommand(Editor& editor);
+Task<void> layisoCommand(Editor& editor);
+Task<void> layunisoCommand(Editor& editor);
 
 // ---- the command groups, in their table order ----
 

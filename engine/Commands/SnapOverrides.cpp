@@ -2,7 +2,7 @@
 
 #include "engine/Commands/EditorServices.h"
 #include "engine/Commands/InputParser.h"
-#include "engine/Commands/PickFilter.h"
+#include "engine/Drafting/PickFilter.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Geometry/Snap.h"
 #include "engine/Math/TextCase.h"

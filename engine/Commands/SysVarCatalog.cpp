@@ -1,7 +1,7 @@
 #include "engine/Commands/SysVarCatalog.h"
 
 #include "engine/Commands/EditorServices.h"
-#include "engine/Commands/NumberInput.h"
+#include "engine/Drafting/NumberInput.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Math/Format.h"
 #include "engine/Math/TextCase.h"
@@ -238,13 +238,6 @@ std::string platformText() {
     return std::string(names.sysname) + " " + names.release + " " + names.version;
 }
 
-std::string loginName() {
-    if (const passwd* user = getpwuid(geteuid()); user && user->pw_name) return user->pw_name;
-    if (const char* name = std::getenv("LOGNAME")) return name;
-    if (const char* name = std::getenv("USER")) return name;
-    return "";
-}
-
 std::string temporaryFolder() {
     std::error_code error;
     std::string path = std::filesystem::temp_directory_path(error).string();
@@ -420,6 +413,13 @@ bool dimSet(std::string_view name, std::string_view value, DimStyle& style) {
         }
     }
     return false;
+}
+
+std::string loginName() {
+    if (const passwd* user = getpwuid(geteuid()); user && user->pw_name) return user->pw_name;
+    if (const char* name = std::getenv("LOGNAME")) return name;
+    if (const char* name = std::getenv("USER")) return name;
+    return "";
 }
 
 }  // namespace zorva::SysVarCatalog

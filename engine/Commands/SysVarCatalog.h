@@ -89,6 +89,9 @@ void installEditorServices();
 // The table the catalogue is built from (SysVarTable.cpp).
 std::string_view tableText();
 
+// The user's login name (the password database, else LOGNAME or USER).
+std::string loginName();
+
 }  // namespace SysVarCatalog
 
 template <>

@@ -1,8 +1,8 @@
 #include "engine/Commands/TemporaryDimensions.h"
 
-#include "engine/Commands/ElementTransform.h"
-#include "engine/Commands/PickFilter.h"
+#include "engine/Drafting/PickFilter.h"
 #include "engine/Geometry/Grips.h"
+#include "engine/Model/ElementTransform.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "engine/Drafting/AnnotativeText.h"
 
-#include "engine/Commands/NumberInput.h"
+#include "engine/Drafting/NumberInput.h"
 #include "engine/Math/Format.h"
 #include "engine/Math/TextCase.h"
 #include "engine/Model/Document.h"

@@ -1,8 +1,8 @@
 #include "engine/Drafting/AssociativeHatch.h"
 
-#include "engine/Commands/CommandGeometry.h"
-#include "engine/Commands/NumberInput.h"
-#include "engine/Commands/RegionFinding.h"
+#include "engine/Geometry/CommandGeometry.h"
+#include "engine/Drafting/NumberInput.h"
+#include "engine/Drafting/RegionFinding.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Geometry/Modify.h"
 #include "engine/Math/Format.h"

@@ -1,6 +1,6 @@
 #include "engine/Drafting/AssociativeMarks.h"
 
-#include "engine/Commands/NumberInput.h"
+#include "engine/Drafting/NumberInput.h"
 #include "engine/Drafting/DraftGeometry.h"
 #include "engine/Model/Document.h"
 

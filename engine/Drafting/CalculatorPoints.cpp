@@ -1,8 +1,9 @@
 #include "engine/Drafting/CalculatorPoints.h"
 
-#include "engine/Commands/Calculator.h"
-#include "engine/Commands/NumberInput.h"
+#include "engine/Drafting/NumberInput.h"
 #include "engine/Math/Format.h"
+#include "engine/Math/TextScan.h"
+#include "engine/Model/Calculator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,12 +13,6 @@
 namespace zorva::CalcFunctions {
 
 namespace {
-
-std::string_view trimBlanks(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
 
 // "[0,0],[3,4]" or "0,0;3,4" as the texts of the single points.
 std::vector<std::string> pieces(std::string_view text) {

@@ -1,7 +1,8 @@
 #include "engine/Drafting/CommandLineSupport.h"
-#include "engine/IO/PathSupport.h"
 
+#include "engine/Math/PathSupport.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/TextScan.h"
 #include "engine/Model/Document.h"
 
 #include <unicode/brkiter.h>
@@ -60,12 +61,6 @@ std::vector<std::string> graphemes(std::string_view text) {
         out.push_back(std::move(piece));
     }
     return out;
-}
-
-std::string_view trimBlanks(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
 // A name character: a letter or number by its first code point (so a letter

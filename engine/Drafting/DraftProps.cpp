@@ -1,7 +1,8 @@
 #include "engine/Drafting/DraftProps.h"
 
-#include "engine/Commands/NumberInput.h"
+#include "engine/Drafting/NumberInput.h"
 #include "engine/Math/Format.h"
+#include "engine/Math/TextScan.h"
 
 #include <cmath>
 #include <optional>
@@ -10,17 +11,11 @@ namespace zorva::DraftProps {
 
 namespace {
 
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 std::optional<Vec2> readPoint(const std::string& text) {
     const auto comma = text.find(',');
     if (comma == std::string::npos) return std::nullopt;
-    const auto x = InputParser::readDecimal(trimmed(text.substr(0, comma)));
-    const auto y = InputParser::readDecimal(trimmed(text.substr(comma + 1)));
+    const auto x = InputParser::readDecimal(trimBlanks(text.substr(0, comma)));
+    const auto y = InputParser::readDecimal(trimBlanks(text.substr(comma + 1)));
     if (!x || !y) return std::nullopt;
     return Vec2{*x, *y};
 }
@@ -34,7 +29,7 @@ void transform(std::map<std::string, std::string>& props, const Transform2D& t) 
             it->second = fmt(q.x, 9) + "," + fmt(q.y, 9);
         }
     if (auto it = props.find("gradientAngle"); it != props.end())
-        if (auto degrees = InputParser::readDecimal(trimmed(it->second))) {
+        if (auto degrees = InputParser::readDecimal(trimBlanks(it->second))) {
             const double a = *degrees * kPi / 180;
             const Vec2 d = t.applyVector({std::cos(a), std::sin(a)});
             if (d.length() > 0) {

@@ -6,8 +6,8 @@
 
 #include "engine/Drafting/Fields.h"
 
-#include "engine/Commands/Calculator.h"
-#include "engine/Commands/NumberInput.h"
+#include "engine/Model/Calculator.h"
+#include "engine/Drafting/NumberInput.h"
 #include "engine/Drafting/ObjectQuery.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Math/Format.h"

@@ -1,6 +1,6 @@
 #include "engine/Drafting/GraphicStyles.h"
 
-#include "engine/Commands/NumberInput.h"
+#include "engine/Drafting/NumberInput.h"
 #include "engine/Math/Format.h"
 #include "engine/Math/Json.h"
 #include "engine/Math/JsonCoding.h"
@@ -123,7 +123,7 @@ void fromJson(const boost::json::value& j, FilterRule& v) {
     r.required("enabled", v.enabled);
 }
 
-LineStyle LineStyle::parse(std::string name, std::string_view encoded) {
+LineStyle LineStyle::decode(std::string name, std::string_view encoded) {
     LineStyle style;
     style.name = std::move(name);
     for (std::string_view piece : settingPieces(encoded)) {
@@ -159,7 +159,7 @@ std::optional<LineStyle> lineStyle(std::string_view name, const ZorvaDocument& d
     const auto text = doc.variable(std::string(lineStylePrefix) + std::string(name));
     if (!text) return std::nullopt;
     const auto stored = doc.variable(std::string(lineStyleNamePrefix) + std::string(name));
-    return LineStyle::parse(stored.value_or(std::string(name)), *text);
+    return LineStyle::decode(stored.value_or(std::string(name)), *text);
 }
 
 void setLineStyle(const LineStyle& style, ZorvaDocument& doc) {
@@ -281,6 +281,19 @@ std::vector<LineweightStep> parseTable(std::string_view text) {
     }
     std::stable_sort(steps.begin(), steps.end(), [](const auto& x, const auto& y) { return x.scale < y.scale; });
     return steps;
+}
+
+std::optional<double> lineweightFactor(const LineweightTable& table, double scale) {
+    if (table.empty()) return std::nullopt;
+    std::optional<double> factor;
+    for (const LineweightStep& row : table)
+        if (row.scale <= scale + 1e-9) factor = row.factor;
+    return factor.value_or(table.front().factor);
+}
+
+const std::vector<std::string>& ops() {
+    static const std::vector<std::string> list{"=", "!=", "contains", "!contains", "begins", "ends", "<", "<=", ">", ">="};
+    return list;
 }
 
 std::vector<LineweightStep> lineweightTable(const ZorvaDocument& doc) {

@@ -46,8 +46,7 @@ inline constexpr std::string_view lineweightTableVariable = "LWTABLE";
 inline constexpr std::string_view filtersVariable = "DRAFTFILTERS";
 
 // The operators offered for filter rules, in display order.
-inline constexpr std::string_view ops[] = {"=", "!=", "contains", "!contains", "begins",
-                                           "ends", "<", "<=", ">", ">="};
+const std::vector<std::string>& ops();
 
 struct LineStyle {
     std::string name;
@@ -56,7 +55,7 @@ struct LineStyle {
     std::optional<std::string> linetype;
 
     // Reads "color=..;lw=..;lt=.." tolerantly.
-    static LineStyle parse(std::string name, std::string_view encoded);
+    static LineStyle decode(std::string name, std::string_view encoded);
     // Only the entries that are set, in the order color, lw, lt.
     std::string encoded() const;
 
@@ -113,8 +112,12 @@ std::optional<PenSet> cachedPens(std::string_view name, const ZorvaDocument& doc
 
 // ---- lineweight table ----
 // Sorted by ascending scale; equal scales keep their text order.
-std::vector<LineweightStep> parseTable(std::string_view text);
-std::vector<LineweightStep> lineweightTable(const ZorvaDocument& doc);
+using LineweightTable = std::vector<LineweightStep>;
+LineweightTable parseTable(std::string_view text);
+LineweightTable lineweightTable(const ZorvaDocument& doc);
+// The factor of the last row whose scale is at most `scale` (+1e-9), else
+// the first row's; none for an empty table.
+std::optional<double> lineweightFactor(const LineweightTable& table, double scale);
 
 // ---- filter rules ----
 std::vector<FilterRule> filters(const ZorvaDocument& doc);

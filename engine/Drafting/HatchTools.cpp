@@ -1,6 +1,6 @@
 #include "engine/Drafting/HatchTools.h"
 
-#include "engine/Commands/CommandGeometry.h"
+#include "engine/Geometry/CommandGeometry.h"
 #include "engine/Drafting/AssociativeHatch.h"
 #include "engine/Geometry/GeometryOps.h"
 

@@ -7,9 +7,10 @@
 
 #include "engine/Drafting/LayerFilters.h"
 
-#include "engine/Commands/SettingsCommands.h"
+#include "engine/Drafting/LayerPatterns.h"
 #include "engine/Math/JsonCoding.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/TextScan.h"
 #include "engine/Model/Document.h"
 #include "engine/Model/Layouts.h"
 
@@ -55,7 +56,7 @@ std::u32string scalars(std::string_view text) {
     return out;
 }
 
-bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool isDigitCodePoint(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 // ASCII letters, and the letters of the other scripts from Latin-1 onwards
 // (the two arithmetic signs of Latin-1 excepted).
@@ -63,12 +64,6 @@ bool isLetter(char32_t c) {
     if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z')) return true;
     return c >= 0xC0 && c < 0x110000 && c != 0xD7 && c != 0xF7 && !(c >= 0x2000 && c <= 0x2BFF) &&
            !(c >= 0x3000 && c <= 0x303F);
-}
-
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
 }
 
 std::vector<std::string_view> splitDroppingEmpty(std::string_view text, char separator) {
@@ -231,7 +226,7 @@ bool LayerFilter::matchesPattern(std::string_view pattern, std::string_view name
 bool LayerFilter::wildcard(std::string_view pattern, std::string_view text) {
     return tableMatch(scalars(TextCase::lower(pattern)), scalars(TextCase::lower(text)), [](char32_t p, char32_t t) {
         if (p == U'?') return true;
-        if (p == U'#') return isDigit(t);
+        if (p == U'#') return isDigitCodePoint(t);
         if (p == U'@') return isLetter(t);
         return p == t;
     });

@@ -76,28 +76,35 @@ std::int64_t merge(const std::vector<std::string>& sources, std::string_view tar
     doc.ensureLayer(target);
     const std::string spelling = doc.layer(target)->name;
 
+    // Many objects share few layer texts: each text is lower-cased once.
+    std::unordered_map<std::string, bool> memo;
+    auto inMerge = [&](const std::string& layer) {
+        auto [it, fresh] = memo.try_emplace(layer, false);
+        if (fresh) it->second = merged.contains(TextCase::lower(layer));
+        return it->second;
+    };
     std::int64_t moved = 0;
     auto move = [&](auto& object) {
-        if (!merged.contains(TextCase::lower(object.layer))) return;
+        if (!inMerge(object.layer)) return;
         object.layer = spelling;
         ++moved;
     };
     // Entities and elements are changed one by one so that untouched leaves of
     // their shared lists stay shared with earlier copies of the document.
     for (std::size_t i = 0; i < doc.entities.size(); ++i)
-        if (merged.contains(TextCase::lower(doc.entities[i].layer))) move(doc.entities.mut(i));
+        if (inMerge(doc.entities[i].layer)) move(doc.entities.mut(i));
     for (std::size_t i = 0; i < doc.elements.size(); ++i)
-        if (merged.contains(TextCase::lower(doc.elements[i].layer))) move(doc.elements.mut(i));
+        if (inMerge(doc.elements[i].layer)) move(doc.elements.mut(i));
     bool blocksTouched = std::any_of(doc.blocks->begin(), doc.blocks->end(), [&](const auto& entry) {
         return std::any_of(entry.second.entities.begin(), entry.second.entities.end(),
-                           [&](const Entity& e) { return merged.contains(TextCase::lower(e.layer)); });
+                           [&](const Entity& e) { return inMerge(e.layer); });
     });
     if (blocksTouched)
         for (auto& [name, block] : doc.blocks.mut())
             for (Entity& e : block.entities) move(e);
     bool layoutsTouched = std::any_of(doc.layouts.begin(), doc.layouts.end(), [&](const Layout& layout) {
         return std::any_of(layout.entities.begin(), layout.entities.end(),
-                           [&](const Entity& e) { return merged.contains(TextCase::lower(e.layer)); });
+                           [&](const Entity& e) { return inMerge(e.layer); });
     });
     if (layoutsTouched)
         for (Layout& layout : doc.layouts.mut())

@@ -1,23 +1,19 @@
 #include "engine/Drafting/LayerTranslation.h"
 #include "engine/Drafting/LayerFilters.h"
+#include "engine/Drafting/LayerPatterns.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/TextScan.h"
 #include "engine/Model/Document.h"
 #include "engine/Model/Layouts.h"
-#include "engine/Commands/SettingsCommands.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <optional>
 #include <set>
 
 namespace zorva::LayerTranslator {
 
 namespace {
-
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
 
 // Splits at every line break a user's editor may write: LF, CR, CR LF, VT,
 // FF, NEL, LS and PS.
@@ -56,11 +52,6 @@ std::optional<Mapping> splitPair(std::string_view line, char separator) {
     std::string_view to = trimBlanks(line.substr(at + 1));
     if (from.empty() || to.empty()) return std::nullopt;
     return Mapping(std::string(from), std::string(to));
-}
-
-template <class Object>
-bool onSource(const Object& o, const std::map<std::string, std::string>& finalName) {
-    return finalName.contains(TextCase::lower(o.layer));
 }
 
 }  // namespace
@@ -126,8 +117,17 @@ Result translate(ZorvaDocument& doc, const std::vector<Mapping>& mappings, const
         auto layer = doc.layer(target);
         finalName[source] = layer ? layer->name : target;
     }
+    // Many objects share few layer texts: each text is lower-cased once.
+    std::unordered_map<std::string, const std::string*> targetByText;
+    auto targetOf = [&](const std::string& layer) -> const std::string* {
+        auto [it, fresh] = targetByText.try_emplace(layer, nullptr);
+        if (fresh)
+            if (auto found = finalName.find(TextCase::lower(layer)); found != finalName.end()) it->second = &found->second;
+        return it->second;
+    };
+    auto onSource = [&](const auto& object) { return targetOf(object.layer) != nullptr; };
     auto moveEntity = [&](Entity& e) {
-        e.layer = finalName.at(TextCase::lower(e.layer));
+        e.layer = *targetOf(e.layer);
         if (forceByLayer) {
             e.color = ColorRef::byLayer();
             e.linetype.reset();
@@ -137,24 +137,24 @@ Result translate(ZorvaDocument& doc, const std::vector<Mapping>& mappings, const
     };
     // One by one, so untouched parts of the shared lists stay shared.
     for (std::size_t i = 0; i < doc.entities.size(); ++i)
-        if (onSource(doc.entities[i], finalName)) moveEntity(doc.entities.mut(i));
+        if (onSource(doc.entities[i])) moveEntity(doc.entities.mut(i));
     for (std::size_t i = 0; i < doc.elements.size(); ++i)
-        if (onSource(doc.elements[i], finalName)) {
+        if (onSource(doc.elements[i])) {
             BIMElement& e = doc.elements.mut(i);
-            e.layer = finalName.at(TextCase::lower(e.layer));
+            e.layer = *targetOf(e.layer);
             ++result.moved;
         }
     auto touches = [&](const std::vector<Entity>& list) {
-        return std::any_of(list.begin(), list.end(), [&](const Entity& e) { return onSource(e, finalName); });
+        return std::any_of(list.begin(), list.end(), [&](const Entity& e) { return onSource(e); });
     };
     if (std::any_of(doc.blocks->begin(), doc.blocks->end(), [&](const auto& b) { return touches(b.second.entities); }))
         for (auto& [name, block] : doc.blocks.mut())
             for (Entity& e : block.entities)
-                if (onSource(e, finalName)) moveEntity(e);
+                if (onSource(e)) moveEntity(e);
     if (std::any_of(doc.layouts.begin(), doc.layouts.end(), [&](const Layout& l) { return touches(l.entities); }))
         for (Layout& layout : doc.layouts.mut())
             for (Entity& e : layout.entities)
-                if (onSource(e, finalName)) moveEntity(e);
+                if (onSource(e)) moveEntity(e);
 
     if (auto found = finalName.find(TextCase::lower(doc.currentLayer)); found != finalName.end())
         doc.currentLayer = found->second;

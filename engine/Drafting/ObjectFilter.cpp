@@ -4,7 +4,7 @@
 
 #include "engine/Drafting/ObjectQuery.h"
 
-#include "engine/Commands/NumberInput.h"
+#include "engine/Drafting/NumberInput.h"
 #include "engine/Math/TextCase.h"
 #include "engine/Model/Color.h"
 

@@ -4,9 +4,9 @@
 
 #include "engine/Drafting/ObjectQuery.h"
 
-#include "engine/Commands/CommandGeometry.h"
-#include "engine/Commands/ElementTransform.h"
-#include "engine/Commands/PropertyAccess.h"
+#include "engine/Drafting/ElementOutlines.h"
+#include "engine/Drafting/PropertyAccess.h"
+#include "engine/Geometry/CommandGeometry.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Math/Format.h"
 #include "engine/Math/TextCase.h"

@@ -1,7 +1,7 @@
 #include "engine/Drafting/SelectionGeometry.h"
 
-#include "engine/Commands/ElementTransform.h"
-#include "engine/Commands/PickFilter.h"
+#include "engine/Drafting/ElementOutlines.h"
+#include "engine/Drafting/PickFilter.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Geometry/Snap.h"
 #include "engine/Math/TextCase.h"
@@ -114,9 +114,9 @@ BBox2 searchBox(const std::vector<Vec2>& polygon) {
     return box.expanded(1e-6 * size);
 }
 
-bool finite(const std::vector<Vec2>& points) {
+bool allPointsFinite(const std::vector<Vec2>& points) {
     return std::all_of(points.begin(), points.end(),
-                       [](Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+                       [](Vec2 p) { return p.isFinite(); });
 }
 
 }  // namespace
@@ -124,7 +124,7 @@ bool finite(const std::vector<Vec2>& points) {
 std::vector<std::int64_t> select(const ZorvaDocument& doc, const std::vector<Vec2>& polygon, Mode mode,
                                  std::int64_t level) {
     // A polygon with a non-finite corner has no box to search by.
-    if (polygon.empty() || !finite(polygon)) return selectByScan(doc, polygon, mode, level);
+    if (polygon.empty() || !allPointsFinite(polygon)) return selectByScan(doc, polygon, mode, level);
     std::vector<std::size_t> candidates;
     if (mode == Mode::fence) {
         // A long diagonal fence has a box as big as the drawing. A fenced

@@ -1,6 +1,6 @@
 #include "engine/Drafting/TableFormulas.h"
 
-#include "engine/Commands/NumberInput.h"
+#include "engine/Drafting/NumberInput.h"
 #include "engine/Math/Format.h"
 #include "engine/Model/Document.h"
 

@@ -2,10 +2,11 @@
 
 #include "engine/Drafting/TextColumns.h"
 
-#include "engine/Drafting/TextCodes.h"
+#include "engine/Math/TextValues.h"
+#include "engine/Render/TextCodes.h"
 #include "engine/Model/AnnotationRecords.h"
+#include "engine/Render/TextCodes.h"
 #include "engine/Render/TextRendering.h"
-#include "engine/Render/TextValues.h"
 
 #include <algorithm>
 #include <cmath>

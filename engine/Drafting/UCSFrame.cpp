@@ -1,7 +1,8 @@
 #include "engine/Drafting/UCSFrame.h"
 
-#include "engine/Commands/NumberInput.h"
+#include "engine/Drafting/NumberInput.h"
 #include "engine/Math/Format.h"
+#include "engine/Math/TextScan.h"
 #include "engine/Model/Document.h"
 
 #include <cmath>
@@ -19,12 +20,6 @@ double reduced(double angle) {
     double a = std::fmod(angle, fullTurn);
     if (a < 0) a += fullTurn;
     return a;
-}
-
-std::string_view trimBlanks(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
 // The non-empty pieces of a text between separators.

@@ -12,11 +12,9 @@ namespace zorva {
 
 namespace {
 
-constexpr double fullTurn = 2 * std::numbers::pi;
-
 double reduced(double angle) {
-    double a = std::fmod(angle, fullTurn);
-    if (a < 0) a += fullTurn;
+    double a = std::fmod(angle, kTwoPi);
+    if (a < 0) a += kTwoPi;
     return a;
 }
 

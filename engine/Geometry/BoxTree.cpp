@@ -1,92 +1,95 @@
-// Building the box tree. The boxes are put in Morton (Z-order) order of
-// their centres, so that boxes near each other in the plane sit near each
-// other in the list; the tree then halves that list recursively. One sort
-// instead of a median search per level keeps building cheap, and splitting
-// by count keeps the depth at log2(n / 8) + 1 whatever the input.
+// Packing the box tree. Each level is tiled (sorted by x of the centres into
+// slices of whole nodes, each slice by y), cut into nodes, and the nodes of
+// each parent are copied next to each other so that children are
+// contiguous; the earlier entries of copied nodes stay in the array unused.
 
 #include "engine/Geometry/BoxTree.h"
 
 #include <cmath>
-#include <cstddef>
 
 namespace zorva {
 
 namespace {
 
-constexpr std::uint32_t kLeafSize = 8;
-
-// Spreads the low 16 bits of v over the even bits of the result.
-std::uint32_t spreadBits(std::uint32_t v) {
-    v &= 0xffff;
-    v = (v | (v << 8)) & 0x00ff00ff;
-    v = (v | (v << 4)) & 0x0f0f0f0f;
-    v = (v | (v << 2)) & 0x33333333;
-    v = (v | (v << 1)) & 0x55555555;
-    return v;
+// NaN last, everything else by value.
+bool centreBefore(double a, double b) {
+    if (std::isnan(b)) return !std::isnan(a);
+    return a < b;
 }
-
-// A coordinate as a 16-bit cell of [lo, lo + span]; anything outside, NaN
-// included, goes to the nearest end.
-std::uint32_t cell(double v, double lo, double scale) {
-    const double c = (v - lo) * scale;
-    if (!(c > 0)) return 0;
-    if (c >= 65535) return 65535;
-    return std::uint32_t(c);
-}
-
-struct Builder {
-    BoxTree& tree;
-
-    void build(std::uint32_t first, std::uint32_t count) {
-        const auto self = std::uint32_t(tree.nodes.size());
-        tree.nodes.push_back({});
-        if (count <= kLeafSize) {
-            BBox2 box;
-            for (std::uint32_t i = first; i < first + count; ++i) box.add(tree.boxes[tree.order[i]]);
-            tree.nodes[self] = {box, first, count};
-            return;
-        }
-        const std::uint32_t half = count / 2;
-        build(first, half);
-        const auto right = std::uint32_t(tree.nodes.size());
-        build(first + half, count - half);
-        tree.nodes[self] = {tree.nodes[self + 1].box.unionWith(tree.nodes[right].box), right, 0};
-    }
-};
 
 }  // namespace
 
-BoxTree BoxTree::build(std::vector<BBox2> boxes) {
+std::vector<std::uint32_t> tileOrder(const std::vector<std::uint32_t>& entries, const std::vector<BBox2>& boxOf,
+                                     std::uint32_t capacity) {
+    const std::size_t n = entries.size(), c = capacity;
+    if (n <= c) return entries;
+    const std::size_t pages = (n + c - 1) / c;
+    const auto side = std::size_t(std::ceil(std::sqrt(double(pages))));
+    const std::size_t slice = c * side;
+    struct Keyed {
+        std::uint32_t entry;
+        Vec2 centre;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(n);
+    for (std::uint32_t e : entries) {
+        const BBox2& b = boxOf[e];
+        keyed.push_back({e, {(b.min.x + b.max.x) * 0.5, (b.min.y + b.max.y) * 0.5}});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return centreBefore(a.centre.x, b.centre.x); });
+    for (std::size_t from = 0; from < n; from += slice)
+        std::stable_sort(keyed.begin() + std::ptrdiff_t(from), keyed.begin() + std::ptrdiff_t(std::min(n, from + slice)),
+                         [](const Keyed& a, const Keyed& b) { return centreBefore(a.centre.y, b.centre.y); });
+    std::vector<std::uint32_t> out;
+    out.reserve(n);
+    for (const Keyed& k : keyed) out.push_back(k.entry);
+    return out;
+}
+
+BoxTree BoxTree::build(std::vector<BBox2> boxes, std::uint32_t capacity) {
     BoxTree tree;
+    tree.capacity = std::max<std::uint32_t>(capacity, 2);
     tree.boxes = std::move(boxes);
-    std::vector<Vec2> centres;
-    centres.reserve(tree.boxes.size());
-    tree.order.reserve(tree.boxes.size());
-    BBox2 spread;
+    std::vector<std::uint32_t> usable;
+    usable.reserve(tree.boxes.size());
     for (std::size_t i = 0; i < tree.boxes.size(); ++i) {
         const BBox2& b = tree.boxes[i];
         // Written so that NaN fails it too: empty boxes meet nothing.
-        if (!(b.min.x <= b.max.x && b.min.y <= b.max.y)) continue;
-        tree.order.push_back(std::uint32_t(i));
-        centres.push_back({b.min.x * 0.5 + b.max.x * 0.5, b.min.y * 0.5 + b.max.y * 0.5});
-        spread.add(centres.back());
+        if (b.min.x <= b.max.x && b.min.y <= b.max.y) usable.push_back(std::uint32_t(i));
     }
-    if (tree.order.empty()) return tree;
-
-    const auto scaleOf = [](double width) { return width > 0 && std::isfinite(width) ? 65535 / width : 0.0; };
-    const double sx = scaleOf(spread.width());
-    const double sy = scaleOf(spread.height());
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> keyed(tree.order.size());
-    for (std::size_t k = 0; k < tree.order.size(); ++k) {
-        const std::uint32_t code = spreadBits(cell(centres[k].x, spread.min.x, sx)) |
-                                   (spreadBits(cell(centres[k].y, spread.min.y, sy)) << 1);
-        keyed[k] = {code, tree.order[k]};
+    if (usable.empty()) return tree;
+    const std::uint32_t c = tree.capacity;
+    tree.order = tileOrder(usable, tree.boxes, c);
+    std::vector<std::uint32_t> level;
+    for (std::size_t from = 0; from < tree.order.size(); from += c) {
+        const auto count = std::uint32_t(std::min<std::size_t>(c, tree.order.size() - from));
+        BBox2 box;
+        for (std::size_t i = from; i < from + count; ++i) box.add(tree.boxes[tree.order[i]]);
+        level.push_back(std::uint32_t(tree.nodes.size()));
+        tree.nodes.push_back({box, std::uint32_t(from), count, true});
     }
-    std::sort(keyed.begin(), keyed.end());
-    for (std::size_t k = 0; k < keyed.size(); ++k) tree.order[k] = keyed[k].second;
-
-    tree.nodes.reserve(2 * (tree.order.size() / kLeafSize + 1));
-    Builder{tree}.build(0, std::uint32_t(tree.order.size()));
+    tree.depth = 1;
+    while (level.size() > 1) {
+        std::vector<BBox2> nodeBoxes(tree.nodes.size());
+        for (std::uint32_t i : level) nodeBoxes[i] = tree.nodes[i].box;
+        const auto tiled = tileOrder(level, nodeBoxes, c);
+        std::vector<std::uint32_t> parents;
+        for (std::size_t from = 0; from < tiled.size(); from += c) {
+            const auto count = std::uint32_t(std::min<std::size_t>(c, tiled.size() - from));
+            const auto first = std::uint32_t(tree.nodes.size());
+            BBox2 box;
+            for (std::size_t i = from; i < from + count; ++i) {
+                const Node copy = tree.nodes[tiled[i]];
+                box.add(copy.box);
+                tree.nodes.push_back(copy);
+            }
+            parents.push_back(std::uint32_t(tree.nodes.size()));
+            tree.nodes.push_back({box, first, count, false});
+        }
+        level = std::move(parents);
+        ++tree.depth;
+    }
+    tree.root = level.front();
     return tree;
 }
 

@@ -1,14 +1,17 @@
 #pragma once
-// A static bounding-box hierarchy over a list of boxes, answering "which
-// boxes meet this one?" in about log n + k steps. The curve intersector and
-// the polygon booleans use it to keep their pair searches off distant pairs
-// without changing which pairs they examine: a query reports exactly the
-// boxes that `BBox2::intersects` accepts, so a caller that sorts the reported
-// indices sees the same candidates, in the same order, as a full scan.
+// A packed bounding-box tree (an R-tree filled once by sort-tile-recursive
+// packing) over a list of boxes, answering "which boxes meet this one?" in
+// about log n + k steps. The curve intersector, the polygon booleans, the
+// snap and selection index, the wall joins and the spatial index of the
+// model all ask it. A query reports exactly the boxes that `BBox2::intersects`
+// accepts, so a caller that sorts the reported indices sees the same
+// candidates, in the same order, as a full scan.
 //
-// Built by median splits along the wider extent of the box centres, so the
-// depth stays below log2(n) + 2 whatever the input. Empty boxes (including
-// those with NaN coordinates) meet nothing and are left out.
+// Packing: the boxes are sorted by the x of their centres, cut into vertical
+// slices of whole nodes, each slice sorted by y and cut into nodes of
+// `capacity` entries; the nodes of each level are packed the same way into
+// parents until one root is left. Every node but the last of a level is
+// full. Empty boxes (NaN included) meet nothing and are left out.
 
 #include "engine/Math/Vector.h"
 
@@ -21,38 +24,41 @@ namespace zorva {
 
 struct BoxTree {
     struct Node {
-        BBox2 box;
-        std::uint32_t first = 0;  // leaf: range in `order`; inner: the right child
-        std::uint32_t count = 0;  // items in a leaf; 0 marks an inner node
+        BBox2 box;               // union of the boxes below it
+        std::uint32_t start = 0;  // leaf: first position in `order`; inner: first child in `nodes`
+        std::uint32_t count = 0;  // entries, 1 … capacity
+        bool leaf = true;
     };
 
-    std::vector<Node> nodes;          // nodes[0] is the root; an inner node's left child follows it
-    std::vector<std::uint32_t> order;  // box indices, grouped by leaf
-    std::vector<BBox2> boxes;
+    std::vector<Node> nodes;           // children of a node and items of a leaf are contiguous
+    std::vector<std::uint32_t> order;  // box indices in leaf order
+    std::vector<BBox2> boxes;          // as given
+    std::uint32_t root = 0;            // meaningful when nodes is not empty
+    std::uint32_t capacity = 8;        // entries per node, at least 2
+    int depth = 0;                     // node levels; 0 when empty
 
-    static BoxTree build(std::vector<BBox2> boxes);
+    static BoxTree build(std::vector<BBox2> boxes, std::uint32_t capacity = 8);
 
     bool isEmpty() const { return nodes.empty(); }
+    BBox2 bounds() const { return nodes.empty() ? BBox2::empty : nodes[root].box; }
 
     // Calls visit(index) for every box that meets `query` (touching counts),
-    // in no particular order.
+    // depth first: the children of a node are taken from the last to the
+    // first, the boxes of a leaf in their order.
     template <class F>
     void query(const BBox2& query, F&& visit) const {
-        if (nodes.empty() || query.isEmpty()) return;
-        std::uint32_t stack[128];
-        int top = 0;
-        stack[top++] = 0;
-        while (top > 0) {
-            const Node& node = nodes[stack[--top]];
+        if (nodes.empty() || query.min.x > query.max.x || query.min.y > query.max.y) return;
+        std::vector<std::uint32_t> stack{root};
+        while (!stack.empty()) {
+            const Node& node = nodes[stack.back()];
+            stack.pop_back();
             if (!node.box.intersects(query)) continue;
-            if (node.count > 0) {
-                for (std::uint32_t i = node.first; i < node.first + node.count; ++i)
+            if (node.leaf) {
+                for (std::uint32_t i = node.start; i < node.start + node.count; ++i)
                     if (boxes[order[i]].intersects(query)) visit(order[i]);
                 continue;
             }
-            const auto self = std::uint32_t(&node - nodes.data());
-            stack[top++] = node.first;
-            stack[top++] = self + 1;
+            for (std::uint32_t c = node.start; c < node.start + node.count; ++c) stack.push_back(c);
         }
     }
 
@@ -63,33 +69,28 @@ struct BoxTree {
     template <class F>
     static void forEachPair(const BoxTree& a, const BoxTree& b, double gap, F&& visit) {
         if (a.nodes.empty() || b.nodes.empty()) return;
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> stack{{0, 0}};
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> stack{{a.root, b.root}};
         while (!stack.empty()) {
             const auto [ia, ib] = stack.back();
             stack.pop_back();
             const Node& na = a.nodes[ia];
             const Node& nb = b.nodes[ib];
             if (!na.box.expanded(gap).intersects(nb.box)) continue;
-            const bool leafA = na.count > 0;
-            const bool leafB = nb.count > 0;
-            if (leafA && leafB) {
-                for (std::uint32_t i = na.first; i < na.first + na.count; ++i) {
+            if (na.leaf && nb.leaf) {
+                for (std::uint32_t i = na.start; i < na.start + na.count; ++i) {
                     const BBox2 boxA = a.boxes[a.order[i]].expanded(gap);
-                    for (std::uint32_t j = nb.first; j < nb.first + nb.count; ++j)
+                    for (std::uint32_t j = nb.start; j < nb.start + nb.count; ++j)
                         if (boxA.intersects(b.boxes[b.order[j]])) visit(a.order[i], b.order[j]);
                 }
                 continue;
             }
             // Descend the side that is not a leaf, the wider one when both can.
             const bool descendA =
-                !leafA && (leafB || na.box.width() + na.box.height() >= nb.box.width() + nb.box.height());
-            if (descendA) {
-                stack.push_back({ia + 1, ib});
-                stack.push_back({na.first, ib});
-            } else {
-                stack.push_back({ia, ib + 1});
-                stack.push_back({ia, nb.first});
-            }
+                !na.leaf && (nb.leaf || na.box.width() + na.box.height() >= nb.box.width() + nb.box.height());
+            if (descendA)
+                for (std::uint32_t c = na.start; c < na.start + na.count; ++c) stack.push_back({c, ib});
+            else
+                for (std::uint32_t c = nb.start; c < nb.start + nb.count; ++c) stack.push_back({ia, c});
         }
     }
 
@@ -106,5 +107,11 @@ struct BoxTree {
         return hits;
     }
 };
+
+// Sort-tile-recursive order of n entries for nodes of `capacity` entries,
+// by the centres of their boxes: stable sorts, so equal centres keep their
+// order; n <= capacity stays as it is. A NaN centre sorts last.
+std::vector<std::uint32_t> tileOrder(const std::vector<std::uint32_t>& entries, const std::vector<BBox2>& boxOf,
+                                     std::uint32_t capacity);
 
 }  // namespace zorva

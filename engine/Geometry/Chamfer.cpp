@@ -23,9 +23,7 @@ namespace zorva::Modify {
 
 namespace {
 
-bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
-bool coincide(Vec2 a, Vec2 b) { return a.isClose(b, 1e-9); }
+bool chamferCoincide(Vec2 a, Vec2 b) { return a.isClose(b, 1e-9); }
 
 struct Cut {
     LineGeom segment;
@@ -61,12 +59,12 @@ std::optional<TwoSegments> chamferTwo(const LineGeom& a, Vec2 pickA, const LineG
     const double c = da.cross(db);
     if (!(std::fabs(c) >= 1e-300) || std::fabs(c) <= 1e-12 * da.length() * db.length()) return std::nullopt;
     const Vec2 x = a.a + da * ((b.a - a.a).cross(db) / c);
-    if (!finite(x)) return std::nullopt;
+    if (!x.isFinite()) return std::nullopt;
     const auto newA = cutBack(a, pickA, x, d1);
     const auto newB = cutBack(b, pickB, x, d2);
     if (!newA || !newB) return std::nullopt;
     TwoSegments out{newA->segment, newB->segment, std::nullopt};
-    if (!coincide(newA->point, newB->point)) out.chamfer = LineGeom{newA->point, newB->point};
+    if (!chamferCoincide(newA->point, newB->point)) out.chamfer = LineGeom{newA->point, newB->point};
     return out;
 }
 
@@ -77,9 +75,9 @@ bool staysAttached(const Geometry& source, const LineGeom& oldSegment, const Lin
     if (!poly) return true;
     const auto& v = poly->vertices;
     const std::size_t n = v.size();
-    const bool isLast = n >= 2 && coincide(oldSegment.a, v[n - 2].p) && coincide(oldSegment.b, v[n - 1].p);
+    const bool isLast = n >= 2 && chamferCoincide(oldSegment.a, v[n - 2].p) && chamferCoincide(oldSegment.b, v[n - 1].p);
     const Vec2 fixed = isLast ? oldSegment.a : oldSegment.b;
-    return coincide(newSegment.a, fixed) || coincide(newSegment.b, fixed);
+    return chamferCoincide(newSegment.a, fixed) || chamferCoincide(newSegment.b, fixed);
 }
 
 }  // namespace
@@ -88,7 +86,7 @@ std::optional<EndSegment> endSegment(const Geometry& g, Vec2 pick) {
     if (const auto* line = g.as<LineGeom>())
         return EndSegment{*line, [](const LineGeom& l) { return Geometry(l); }};
     const auto* poly = g.as<PolylineGeom>();
-    if (!poly || poly->closed || poly->vertices.size() < 2 || !finite(pick)) return std::nullopt;
+    if (!poly || poly->closed || poly->vertices.size() < 2 || !pick.isFinite()) return std::nullopt;
     const auto& v = poly->vertices;
     const std::size_t n = v.size();
     const double toFirst = GeometryOps::distance(pick, v[0].p, v[1].p);
@@ -120,7 +118,7 @@ std::optional<FilletResult> chamferSegments(const Geometry& a, Vec2 pickA, const
 
 std::optional<FilletResult> chamfer(const Geometry& a, Vec2 pickA, const Geometry& b, Vec2 pickB, double d1,
                                     double d2) {
-    if (!finite(pickA) || !finite(pickB) || !std::isfinite(d1) || !std::isfinite(d2)) return std::nullopt;
+    if (!pickA.isFinite() || !pickB.isFinite() || !std::isfinite(d1) || !std::isfinite(d2)) return std::nullopt;
     d1 = std::max(d1, 0.0);
     d2 = std::max(d2, 0.0);
 

@@ -16,14 +16,15 @@
 // text and depth, which gives exactly the results of evaluating afresh while
 // keeping a handful of mutually referring parameters from taking p^16 steps.
 
-#include "engine/Geometry/GeometricConstraints.h"
+#include "engine/Geometry/ConstraintResiduals.h"
 
-#include "engine/Commands/Calculator.h"
+#include "engine/Model/Calculator.h"
 #include "engine/Model/Document.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 
 namespace zorva::Constraints {
 
@@ -49,7 +50,7 @@ std::optional<Vec2> point(const Geometry& g, std::int64_t part) {
 
 namespace {
 
-std::int64_t segmentCount(std::int64_t count, bool closed) {
+std::int64_t constraintSegmentCount(std::int64_t count, bool closed) {
     if (count < 2) return closed && count >= 2 ? count : 0;
     return closed ? count : count - 1;
 }
@@ -60,7 +61,7 @@ std::optional<Segment> segment(const Geometry& g, std::int64_t part) {
     if (const auto* l = g.as<LineGeom>()) return Segment{l->a, l->b};
     if (const auto* poly = g.as<PolylineGeom>()) {
         const auto n = std::int64_t(poly->vertices.size());
-        if (part < 0 || part >= segmentCount(n, poly->closed)) return std::nullopt;
+        if (part < 0 || part >= constraintSegmentCount(n, poly->closed)) return std::nullopt;
         return Segment{poly->vertices[std::size_t(part)].p, poly->vertices[std::size_t((part + 1) % n)].p};
     }
     return std::nullopt;
@@ -71,7 +72,7 @@ std::optional<std::int64_t> segmentPart(const Geometry& g, Vec2 p) {
     const auto* poly = g.as<PolylineGeom>();
     if (!poly) return std::nullopt;
     const auto n = std::int64_t(poly->vertices.size());
-    const std::int64_t s = segmentCount(n, poly->closed);
+    const std::int64_t s = constraintSegmentCount(n, poly->closed);
     if (s < 1) return std::nullopt;
     std::int64_t best = 0;
     double bestDist = kInfinity;
@@ -105,7 +106,7 @@ std::optional<std::vector<double>> params(const Geometry& g) {
 
 namespace {
 
-double reduceTurn(double a) {
+double constraintReduceTurn(double a) {
     double r = std::fmod(a, kTwoPi);
     if (r < 0) r += kTwoPi;
     return r;
@@ -122,8 +123,8 @@ Geometry apply(const std::vector<double>& p, const Geometry& g) {
     if (auto* a = out.mut<ArcGeom>(); a && need(5)) {
         a->center = {p[0], p[1]};
         a->radius = std::fabs(p[2]);
-        a->start = reduceTurn(p[3]);
-        a->end = reduceTurn(p[4]);
+        a->start = constraintReduceTurn(p[3]);
+        a->end = constraintReduceTurn(p[4]);
     }
     if (auto* poly = out.mut<PolylineGeom>())
         for (std::size_t i = 0; i < poly->vertices.size() && 2 * i + 1 < p.size(); ++i)
@@ -150,49 +151,39 @@ Geometry movePart(const Geometry& g, std::int64_t part, Vec2 to) {
     return out;
 }
 
+std::optional<Shape> shapeOf(const Geometry& g) {
+    if (const auto* poly = g.as<PolylineGeom>())
+        return Shape{PolylineShape{std::int64_t(poly->vertices.size()), poly->closed}};
+    if (g.as<Vec2>()) return Shape{PointShape{}};
+    if (g.as<LineGeom>()) return Shape{LineShape{}};
+    if (g.as<CircleGeom>()) return Shape{CircleShape{}};
+    if (g.as<ArcGeom>()) return Shape{ArcShape{}};
+    return std::nullopt;
+}
+
+void appendUnknowns(Unknowns& u, std::int64_t id, const Geometry& g, const std::vector<double>& p) {
+    // Ids arrive ascending, so every entry goes at the end of the maps.
+    u.access.offsets.emplace_hint(u.access.offsets.end(), id, std::int64_t(u.x.size()));
+    u.access.shapes.emplace_hint(u.access.shapes.end(), id, *shapeOf(g));
+    u.x.insert(u.x.end(), p.begin(), p.end());
+}
+
 std::optional<Unknowns> vector(const ZorvaDocument& doc, const std::set<std::int64_t>& ids) {
     Unknowns u;
     for (std::int64_t id : ids) {
-        const auto entity = doc.entity(id);
-        if (!entity) return std::nullopt;
-        const auto p = params(entity->geometry);
+        const auto index = doc.entityIndex(id);
+        if (!index) return std::nullopt;
+        const Geometry& g = doc.entities[*index].geometry;
+        const auto p = params(g);
         if (!p) return std::nullopt;
-        u.access.offsets[id] = std::int64_t(u.x.size());
-        Shape shape;
-        if (const auto* poly = entity->geometry.as<PolylineGeom>())
-            shape.value = PolylineShape{std::int64_t(poly->vertices.size()), poly->closed};
-        else if (entity->geometry.as<Vec2>())
-            shape.value = PointShape{};
-        else if (entity->geometry.as<LineGeom>())
-            shape.value = LineShape{};
-        else if (entity->geometry.as<CircleGeom>())
-            shape.value = CircleShape{};
-        else
-            shape.value = ArcShape{};
-        u.access.shapes[id] = shape;
-        u.x.insert(u.x.end(), p->begin(), p->end());
+        appendUnknowns(u, id, g, *p);
     }
     return u;
 }
 
 namespace {
 
-// The entity's offset and shape, with its slice inside the vector.
-struct Slot {
-    std::size_t o = 0;
-    const Shape* shape = nullptr;
-};
-
-std::optional<Slot> slot(const Access& access, const std::vector<double>& x, std::int64_t entity, std::size_t size) {
-    auto off = access.offsets.find(entity);
-    auto sh = access.shapes.find(entity);
-    if (off == access.offsets.end() || sh == access.shapes.end() || off->second < 0) return std::nullopt;
-    const auto o = std::size_t(off->second);
-    if (o + size > x.size()) return std::nullopt;
-    return Slot{o, &sh->second};
-}
-
-std::size_t paramCount(const Shape& s) {
+std::size_t slotParameterCount(const Shape& s) {
     switch (s.value.index()) {
     case 0: return std::size_t(std::max<std::int64_t>(0, std::get<PolylineShape>(s.value).count)) * 2;
     case 1: return 2;
@@ -202,109 +193,145 @@ std::size_t paramCount(const Shape& s) {
     }
 }
 
-std::optional<Slot> slotOf(const Access& access, const std::vector<double>& x, std::int64_t entity) {
-    auto sh = access.shapes.find(entity);
-    if (sh == access.shapes.end()) return std::nullopt;
-    return slot(access, x, entity, paramCount(sh->second));
+// The direction of a segment as the equations use it: (1, 0) for a segment
+// too short to have one.
+Vec2 constraintUnitDir(const Segment& s) {
+    const Vec2 d = s.b - s.a;
+    const double L = d.length();
+    return L < 1e-12 ? Vec2{1, 0} : d / L;
+}
+
+std::optional<double> slotArcLength(const double* x, const EntitySlot& s) {
+    if (s.kind != EntitySlot::Kind::arc) return std::nullopt;
+    return constraintReduceTurn(x[s.offset + 4] - x[s.offset + 3]) * std::fabs(x[s.offset + 2]);
 }
 
 }  // namespace
 
-std::optional<Vec2> Access::point(const std::vector<double>& x, const CRef& ref) const {
-    const auto s = slotOf(*this, x, ref.entity);
-    if (!s) return std::nullopt;
-    const std::size_t o = s->o;
-    switch (s->shape->value.index()) {
-    case 0: {
-        const auto count = std::get<PolylineShape>(s->shape->value).count;
-        if (ref.part < 0 || ref.part >= count) return std::nullopt;
-        return Vec2{x[o + 2 * std::size_t(ref.part)], x[o + 2 * std::size_t(ref.part) + 1]};
+std::optional<EntitySlot> entitySlot(std::int64_t offset, const Shape& shape, std::size_t vectorSize) {
+    if (offset < 0) return std::nullopt;
+    EntitySlot s;
+    s.offset = std::size_t(offset);
+    s.size = slotParameterCount(shape);
+    if (s.offset + s.size > vectorSize) return std::nullopt;
+    s.kind = EntitySlot::Kind(shape.value.index());
+    if (const auto* poly = std::get_if<PolylineShape>(&shape.value)) {
+        s.vertexCount = poly->count;
+        s.closed = poly->closed;
     }
-    case 2:
-        if (ref.part == 1) return Vec2{x[o + 2], x[o + 3]};
+    return s;
+}
+
+std::optional<EntitySlot> entitySlot(const Access& access, std::int64_t entity, std::size_t vectorSize) {
+    auto off = access.offsets.find(entity);
+    auto sh = access.shapes.find(entity);
+    if (off == access.offsets.end() || sh == access.shapes.end()) return std::nullopt;
+    return entitySlot(off->second, sh->second, vectorSize);
+}
+
+std::optional<Vec2> slotPoint(const double* x, const EntitySlot& s, std::int64_t part) {
+    const std::size_t o = s.offset;
+    switch (s.kind) {
+    case EntitySlot::Kind::polyline:
+        if (part < 0 || part >= s.vertexCount) return std::nullopt;
+        return Vec2{x[o + 2 * std::size_t(part)], x[o + 2 * std::size_t(part) + 1]};
+    case EntitySlot::Kind::line:
+        if (part == 1) return Vec2{x[o + 2], x[o + 3]};
         return Vec2{x[o], x[o + 1]};
-    case 4: {
+    case EntitySlot::Kind::arc: {
         const Vec2 c{x[o], x[o + 1]};
         const double r = x[o + 2];
-        if (ref.part == 1) return c + Vec2{std::cos(x[o + 3]), std::sin(x[o + 3])} * r;
-        if (ref.part == 2) return c + Vec2{std::cos(x[o + 4]), std::sin(x[o + 4])} * r;
+        if (part == 1) return c + Vec2{std::cos(x[o + 3]), std::sin(x[o + 3])} * r;
+        if (part == 2) return c + Vec2{std::cos(x[o + 4]), std::sin(x[o + 4])} * r;
         return c;
     }
     default: return Vec2{x[o], x[o + 1]};
     }
 }
 
-std::optional<Segment> Access::segment(const std::vector<double>& x, const CRef& ref) const {
-    const auto s = slotOf(*this, x, ref.entity);
-    if (!s) return std::nullopt;
-    const std::size_t o = s->o;
-    if (s->shape->value.index() == 2) return Segment{{x[o], x[o + 1]}, {x[o + 2], x[o + 3]}};
-    if (s->shape->value.index() != 0) return std::nullopt;
-    const auto& poly = std::get<PolylineShape>(s->shape->value);
-    if (ref.part < 0 || ref.part >= segmentCount(poly.count, poly.closed)) return std::nullopt;
-    const auto i = std::size_t(ref.part), j = std::size_t((ref.part + 1) % poly.count);
+std::optional<Segment> slotSegment(const double* x, const EntitySlot& s, std::int64_t part) {
+    const std::size_t o = s.offset;
+    if (s.kind == EntitySlot::Kind::line) return Segment{{x[o], x[o + 1]}, {x[o + 2], x[o + 3]}};
+    if (s.kind != EntitySlot::Kind::polyline) return std::nullopt;
+    if (part < 0 || part >= constraintSegmentCount(s.vertexCount, s.closed)) return std::nullopt;
+    const auto i = std::size_t(part), j = std::size_t((part + 1) % s.vertexCount);
     return Segment{{x[o + 2 * i], x[o + 2 * i + 1]}, {x[o + 2 * j], x[o + 2 * j + 1]}};
 }
 
-std::optional<Circle> Access::circle(const std::vector<double>& x, const CRef& ref) const {
-    const auto s = slotOf(*this, x, ref.entity);
+std::optional<Circle> slotCircle(const double* x, const EntitySlot& s) {
+    if (s.kind != EntitySlot::Kind::circle && s.kind != EntitySlot::Kind::arc) return std::nullopt;
+    return Circle{{x[s.offset], x[s.offset + 1]}, std::fabs(x[s.offset + 2])};
+}
+
+std::optional<double> slotLength(const double* x, const EntitySlot& s, std::int64_t part) {
+    if (auto seg = slotSegment(x, s, part)) return (seg->b - seg->a).length();
+    if (s.kind == EntitySlot::Kind::circle) return std::fabs(x[s.offset + 2]);
+    return slotArcLength(x, s);
+}
+
+std::optional<Vec2> Access::point(const std::vector<double>& x, const CRef& ref) const {
+    const auto s = entitySlot(*this, ref.entity, x.size());
     if (!s) return std::nullopt;
-    const auto kind = s->shape->value.index();
-    if (kind != 3 && kind != 4) return std::nullopt;
-    return Circle{{x[s->o], x[s->o + 1]}, std::fabs(x[s->o + 2])};
+    return slotPoint(x.data(), *s, ref.part);
+}
+
+std::optional<Segment> Access::segment(const std::vector<double>& x, const CRef& ref) const {
+    const auto s = entitySlot(*this, ref.entity, x.size());
+    if (!s) return std::nullopt;
+    return slotSegment(x.data(), *s, ref.part);
+}
+
+std::optional<Circle> Access::circle(const std::vector<double>& x, const CRef& ref) const {
+    const auto s = entitySlot(*this, ref.entity, x.size());
+    if (!s) return std::nullopt;
+    return slotCircle(x.data(), *s);
 }
 
 // ---- equations ----------------------------------------------------------------------------
 
-namespace {
-
-Vec2 unitDir(const Segment& s) {
-    const Vec2 d = s.b - s.a;
-    const double L = d.length();
-    return L < 1e-12 ? Vec2{1, 0} : d / L;
-}
-
-std::optional<double> arcLength(const std::vector<double>& x, const CRef& ref, const Access& access) {
-    const auto s = slotOf(access, x, ref.entity);
-    if (!s || s->shape->value.index() != 4) return std::nullopt;
-    return reduceTurn(x[s->o + 4] - x[s->o + 3]) * std::fabs(x[s->o + 2]);
-}
-
-}  // namespace
-
 std::optional<double> lengthOf(const std::vector<double>& x, const CRef& ref, const Access& access) {
-    if (auto seg = access.segment(x, ref)) return (seg->b - seg->a).length();
-    const auto s = slotOf(access, x, ref.entity);
+    const auto s = entitySlot(access, ref.entity, x.size());
     if (!s) return std::nullopt;
-    if (s->shape->value.index() == 3) return std::fabs(x[s->o + 2]);
-    return arcLength(x, ref, access);
+    return slotLength(x.data(), *s, ref.part);
 }
 
-std::optional<std::vector<double>> residuals(const GeoConstraint& c, const std::vector<double>& x,
-                                             const Access& access, std::optional<double> t) {
+bool residualsAt(const GeoConstraint& c, const double* x, const ConstraintSlots& slots, std::optional<double> t,
+                 ResidualValues& out) {
     using K = ConstraintKind;
     const auto& r = c.refs;
     const std::size_t n = r.size();
-    auto P = [&](std::size_t i) { return i < n ? access.point(x, r[i]) : std::nullopt; };
-    auto S = [&](std::size_t i) { return i < n ? access.segment(x, r[i]) : std::nullopt; };
-    auto C = [&](std::size_t i) { return i < n ? access.circle(x, r[i]) : std::nullopt; };
-    using Out = std::optional<std::vector<double>>;
-    if (isDimensional(c.kind) && !t) return std::nullopt;
+    auto P = [&](std::size_t i) { return i < n && slots[i] ? slotPoint(x, *slots[i], r[i].part) : std::nullopt; };
+    auto S = [&](std::size_t i) { return i < n && slots[i] ? slotSegment(x, *slots[i], r[i].part) : std::nullopt; };
+    auto C = [&](std::size_t i) { return i < n && slots[i] ? slotCircle(x, *slots[i]) : std::nullopt; };
+    auto L = [&](std::size_t i) { return i < n && slots[i] ? slotLength(x, *slots[i], r[i].part) : std::nullopt; };
+    auto give = [&](double a) {
+        out.count = 1;
+        out.v[0] = a;
+        return true;
+    };
+    auto give2 = [&](double a, double b) {
+        out.count = 2;
+        out.v[0] = a;
+        out.v[1] = b;
+        return true;
+    };
+    out.count = 0;
+    if (isDimensional(c.kind) && !t) return false;
 
     switch (c.kind) {
     case K::coincident: {
         const auto p = P(0), q = P(1);
-        if (n < 2 || !p || !q) return std::nullopt;
-        return Out{{p->x - q->x, p->y - q->y}};
+        if (n < 2 || !p || !q) return false;
+        return give2(p->x - q->x, p->y - q->y);
     }
     case K::horizontal:
     case K::vertical: {
         const bool h = c.kind == K::horizontal;
         if (n >= 2)
-            if (auto p = P(0), q = P(1); p && q) return Out{{h ? p->y - q->y : p->x - q->x}};
+            if (auto p = P(0), q = P(1); p && q) return give(h ? p->y - q->y : p->x - q->x);
         const auto s = S(0);
-        if (!s) return std::nullopt;
-        return Out{{h ? s->a.y - s->b.y : s->a.x - s->b.x}};
+        if (!s) return false;
+        return give(h ? s->a.y - s->b.y : s->a.x - s->b.x);
     }
     case K::parallel:
     case K::perpendicular:
@@ -312,97 +339,130 @@ std::optional<std::vector<double>> residuals(const GeoConstraint& c, const std::
     case K::equal: {
         const auto s0 = S(0), s1 = S(1);
         if (n >= 2 && s0 && s1) {
-            const Vec2 u0 = unitDir(*s0), u1 = unitDir(*s1);
-            if (c.kind == K::parallel) return Out{{u0.cross(u1)}};
-            if (c.kind == K::perpendicular) return Out{{u0.dot(u1)}};
-            if (c.kind == K::collinear) return Out{{u0.cross(s1->a - s0->a), u0.cross(s1->b - s0->a)}};
-            return Out{{(s0->b - s0->a).length() - (s1->b - s1->a).length()}};
+            const Vec2 u0 = constraintUnitDir(*s0), u1 = constraintUnitDir(*s1);
+            if (c.kind == K::parallel) return give(u0.cross(u1));
+            if (c.kind == K::perpendicular) return give(u0.dot(u1));
+            if (c.kind == K::collinear) return give2(u0.cross(s1->a - s0->a), u0.cross(s1->b - s0->a));
+            return give((s0->b - s0->a).length() - (s1->b - s1->a).length());
         }
         if (c.kind == K::equal && n >= 2)
-            if (auto c0 = C(0), c1 = C(1); c0 && c1) return Out{{c0->radius - c1->radius}};
-        return std::nullopt;
+            if (auto c0 = C(0), c1 = C(1); c0 && c1) return give(c0->radius - c1->radius);
+        return false;
     }
     case K::fixed: {
         const auto p = P(0);
-        if (!p || !c.anchor) return std::nullopt;
-        return Out{{p->x - c.anchor->x, p->y - c.anchor->y}};
+        if (!p || !c.anchor) return false;
+        return give2(p->x - c.anchor->x, p->y - c.anchor->y);
     }
     case K::concentric: {
         const auto c0 = C(0), c1 = C(1);
-        if (n < 2 || !c0 || !c1) return std::nullopt;
-        return Out{{c0->center.x - c1->center.x, c0->center.y - c1->center.y}};
+        if (n < 2 || !c0 || !c1) return false;
+        return give2(c0->center.x - c1->center.x, c0->center.y - c1->center.y);
     }
     case K::tangent: {
-        if (n < 2) return std::nullopt;
+        if (n < 2) return false;
         if (auto s0 = S(0); s0)
             if (auto c1 = C(1); c1)
-            return Out{{std::fabs(unitDir(*s0).cross(c1->center - s0->a)) - c1->radius}};
+                return give(std::fabs(constraintUnitDir(*s0).cross(c1->center - s0->a)) - c1->radius);
         const auto c0 = C(0), c1 = C(1);
-        if (!c0 || !c1) return std::nullopt;
+        if (!c0 || !c1) return false;
         const double d = c0->center.distance(c1->center);
-        if (c.value && *c.value > 0.5) return Out{{d - std::fabs(c0->radius - c1->radius)}};
-        return Out{{d - c0->radius - c1->radius}};
+        if (c.value && *c.value > 0.5) return give(d - std::fabs(c0->radius - c1->radius));
+        return give(d - c0->radius - c1->radius);
     }
     case K::pointOnCurve: {
         const auto p = P(0);
-        if (n < 2 || !p) return std::nullopt;
-        if (auto s1 = S(1)) return Out{{unitDir(*s1).cross(*p - s1->a)}};
-        if (auto c1 = C(1)) return Out{{p->distance(c1->center) - c1->radius}};
-        return std::nullopt;
+        if (n < 2 || !p) return false;
+        if (auto s1 = S(1)) return give(constraintUnitDir(*s1).cross(*p - s1->a));
+        if (auto c1 = C(1)) return give(p->distance(c1->center) - c1->radius);
+        return false;
     }
     case K::midpoint: {
         const auto p = P(0);
         const auto s1 = S(1);
-        if (n < 2 || !p || !s1) return std::nullopt;
-        return Out{{p->x - (s1->a.x + s1->b.x) / 2, p->y - (s1->a.y + s1->b.y) / 2}};
+        if (n < 2 || !p || !s1) return false;
+        return give2(p->x - (s1->a.x + s1->b.x) / 2, p->y - (s1->a.y + s1->b.y) / 2);
     }
     case K::symmetric: {
         const auto p = P(0), q = P(1);
         const auto s2 = S(2);
-        if (n < 3 || !p || !q || !s2) return std::nullopt;
-        const Vec2 u = unitDir(*s2), m = (*p + *q) * 0.5;
-        return Out{{u.cross(m - s2->a), u.dot(*q - *p)}};
+        if (n < 3 || !p || !q || !s2) return false;
+        const Vec2 u = constraintUnitDir(*s2), m = (*p + *q) * 0.5;
+        return give2(u.cross(m - s2->a), u.dot(*q - *p));
     }
     case K::distance:
     case K::horizontalDistance:
     case K::verticalDistance: {
         const auto p = P(0), q = P(1);
-        if (n < 2 || !p || !q) return std::nullopt;
-        if (c.kind == K::distance) return Out{{p->distance(*q) - *t}};
-        if (c.kind == K::horizontalDistance) return Out{{q->x - p->x - *t}};
-        return Out{{q->y - p->y - *t}};
+        if (n < 2 || !p || !q) return false;
+        if (c.kind == K::distance) return give(p->distance(*q) - *t);
+        if (c.kind == K::horizontalDistance) return give(q->x - p->x - *t);
+        return give(q->y - p->y - *t);
     }
     case K::length: {
-        if (n < 1) return std::nullopt;
-        if (auto s0 = S(0)) return Out{{(s0->b - s0->a).length() - *t}};
-        if (auto L = arcLength(x, r[0], access)) return Out{{*L - *t}};
-        return std::nullopt;
+        if (n < 1) return false;
+        if (auto s0 = S(0)) return give((s0->b - s0->a).length() - *t);
+        if (slots[0])
+            if (auto arc = slotArcLength(x, *slots[0])) return give(*arc - *t);
+        return false;
     }
     case K::angle: {
         const auto s0 = S(0), s1 = S(1);
-        if (n < 2 || !s0 || !s1) return std::nullopt;
+        if (n < 2 || !s0 || !s1) return false;
         const Vec2 d0 = s0->b - s0->a, d1 = s1->b - s1->a;
         double a = std::atan2(d0.cross(d1), d0.dot(d1)) - *t;
         // A finite angle needs few turns; the bounds keep a huge target from spinning.
         for (int i = 0; a > kPi && i < 64; ++i) a -= kTwoPi;
         for (int i = 0; a < -kPi && i < 64; ++i) a += kTwoPi;
-        return Out{{a}};
+        return give(a);
     }
     case K::radius:
     case K::diameter: {
         const auto c0 = C(0);
-        if (!c0) return std::nullopt;
-        return Out{{(c.kind == K::radius ? 1 : 2) * c0->radius - *t}};
+        if (!c0) return false;
+        return give((c.kind == K::radius ? 1 : 2) * c0->radius - *t);
     }
     case K::ratio:
     case K::lengthDifference: {
-        if (n < 2) return std::nullopt;
-        const auto L0 = lengthOf(x, r[0], access), L1 = lengthOf(x, r[1], access);
-        if (!L0 || !L1) return std::nullopt;
-        return Out{{c.kind == K::ratio ? *L0 - *L1 * *t : *L0 - *L1 - *t}};
+        if (n < 2) return false;
+        const auto L0 = L(0), L1 = L(1);
+        if (!L0 || !L1) return false;
+        return give(c.kind == K::ratio ? *L0 - *L1 * *t : *L0 - *L1 - *t);
     }
     }
-    return std::nullopt;
+    return false;
+}
+
+std::optional<std::vector<double>> residuals(const GeoConstraint& c, const std::vector<double>& x,
+                                             const Access& access, std::optional<double> t) {
+    std::array<std::optional<EntitySlot>, kConstraintSlots> resolved;
+    ConstraintSlots slots{};
+    for (std::size_t i = 0; i < kConstraintSlots && i < c.refs.size(); ++i) {
+        resolved[i] = entitySlot(access, c.refs[i].entity, x.size());
+        if (resolved[i]) slots[i] = &*resolved[i];
+    }
+    ResidualValues out;
+    if (!residualsAt(c, x.data(), slots, t, out)) return std::nullopt;
+    return std::vector<double>(out.v.begin(), out.v.begin() + out.count);
+}
+
+void dependentColumns(const GeoConstraint& c, const ConstraintSlots& slots, std::vector<std::size_t>& out) {
+    const std::size_t first = out.size();
+    for (std::size_t i = 0; i < kConstraintSlots && i < c.refs.size(); ++i) {
+        const EntitySlot* s = slots[i];
+        if (!s) continue;
+        if (s->kind != EntitySlot::Kind::polyline) {
+            for (std::size_t k = 0; k < s->size; ++k) out.push_back(s->offset + k);
+            continue;
+        }
+        // A vertex, or the segment that starts there.
+        const std::int64_t part = c.refs[i].part;
+        if (part < 0 || part >= s->vertexCount) continue;
+        for (std::int64_t v : {part, (part + 1) % s->vertexCount})
+            for (std::size_t k = 0; k < 2; ++k) out.push_back(s->offset + 2 * std::size_t(v) + k);
+    }
+    std::sort(out.begin() + std::ptrdiff_t(first), out.end());
+    out.erase(std::unique(out.begin() + std::ptrdiff_t(first), out.end()), out.end());
 }
 
 // ---- dimensional values -----------------------------------------------------------------------
@@ -427,7 +487,7 @@ namespace {
 
 // Typed numbers: plain decimals and arithmetic over them, no names. Such a
 // text evaluates at any depth.
-bool isNumberText(std::string_view s) {
+bool isPlainNumberText(std::string_view s) {
     bool digit = false;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char ch = s[i];
@@ -447,7 +507,7 @@ bool isNumberText(std::string_view s) {
 
 // The value as an expression reads it back: shortest round-trip digits, a
 // ".0" on whole numbers, an exponent below 1e-4 and from 1e16 in magnitude.
-std::string numberText(double v) {
+std::string expressionNumberText(double v) {
     char buf[64];
     const double a = std::fabs(v);
     const bool scientific = a != 0 && (a < 1e-4 || a >= 1e16);
@@ -457,13 +517,13 @@ std::string numberText(double v) {
     return out;
 }
 
-struct Evaluator {
+struct ConstraintExpressionEvaluator {
     const ConstraintSet& set;
     const ZorvaDocument& doc;
     std::map<std::pair<std::string, std::int64_t>, std::optional<double>> memo;
 
     std::optional<double> operator()(const std::string& text, std::int64_t depth) {
-        if (isNumberText(text))
+        if (isPlainNumberText(text))
             if (auto v = CommandHelpers::evaluate(text)) return v;
         if (depth > 15) return std::nullopt;
         const auto key = std::pair{text, depth};
@@ -490,7 +550,7 @@ struct Evaluator {
                          [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
         std::string expanded = text;
         for (const auto& [name, value] : table)
-            expanded = replaceIdentifier(expanded, name, "(" + numberText(value) + ")");
+            expanded = replaceIdentifier(expanded, name, "(" + expressionNumberText(value) + ")");
         const auto result = CommandHelpers::evaluate(expanded);
         memo[key] = result;
         return result;
@@ -501,7 +561,7 @@ struct Evaluator {
 
 std::optional<double> evaluate(std::string_view expression, const ConstraintSet& set, const ZorvaDocument& doc,
                                std::int64_t depth) {
-    Evaluator eval{set, doc, {}};
+    ConstraintExpressionEvaluator eval{set, doc, {}};
     return eval(std::string(expression), depth);
 }
 
@@ -519,11 +579,48 @@ std::optional<double> displayValue(const GeoConstraint& c, const ConstraintSet& 
     return angle ? deg(*c.value) : *c.value;
 }
 
-std::optional<double> target(const GeoConstraint& c, const ConstraintSet& set, const ZorvaDocument& doc) {
+namespace {
+
+std::optional<double> constraintTargetWith(const GeoConstraint& c, ConstraintExpressionEvaluator& eval) {
     if (!isDimensional(c.kind)) return c.value;
     if (c.expression)
-        if (auto v = evaluate(*c.expression, set, doc, 0)) return c.kind == ConstraintKind::angle ? rad(*v) : *v;
+        if (auto v = eval(*c.expression, 0)) return c.kind == ConstraintKind::angle ? rad(*v) : *v;
     return c.value;
+}
+
+}  // namespace
+
+std::optional<double> target(const GeoConstraint& c, const ConstraintSet& set, const ZorvaDocument& doc) {
+    ConstraintExpressionEvaluator eval{set, doc, {}};
+    return constraintTargetWith(c, eval);
+}
+
+std::vector<std::optional<double>> targetsOf(const std::vector<const GeoConstraint*>& list,
+                                             const std::function<const ConstraintSet&()>& set,
+                                             const ZorvaDocument& doc) {
+    // One memo for all: a value depends on the text, the depth, the set and
+    // the drawing alone, so sharing it changes no result, and a drawing whose
+    // dimensions all name one parameter evaluates that parameter once. The
+    // set is asked for only when an expression needs it.
+    std::optional<ConstraintExpressionEvaluator> eval;
+    std::vector<std::optional<double>> out;
+    out.reserve(list.size());
+    for (const GeoConstraint* c : list) {
+        if (!isDimensional(c->kind) || !c->expression) {
+            out.push_back(c->value);
+            continue;
+        }
+        if (!eval) eval.emplace(ConstraintExpressionEvaluator{set(), doc, {}});
+        out.push_back(constraintTargetWith(*c, *eval));
+    }
+    return out;
+}
+
+std::vector<std::optional<double>> targets(const std::vector<GeoConstraint>& list, const ConstraintSet& set,
+                                           const ZorvaDocument& doc) {
+    std::vector<const GeoConstraint*> pointers;
+    for (const GeoConstraint& c : list) pointers.push_back(&c);
+    return targetsOf(pointers, [&]() -> const ConstraintSet& { return set; }, doc);
 }
 
 }  // namespace zorva::Constraints

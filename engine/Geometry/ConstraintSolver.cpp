@@ -14,14 +14,24 @@
 // A solve that does not converge leaves the drawing's geometry as it was and
 // says so in its report; the stored snapshot is refreshed either way, so the
 // next edit is recognised against the geometry actually in the drawing.
+//
+// This file holds what every solve does before and after its passes
+// (loading, pruning, weights, targets, writing back, the snapshot, the
+// report) and the passes as first written, on dense matrices of the whole
+// system: `solveReference`, kept as the yardstick of tests and benchmarks.
+// `solve` runs the same passes component by component (ConstraintSystem.cpp).
 
 #include "engine/Geometry/GeometricConstraints.h"
 
+#include "engine/Geometry/ConstraintResiduals.h"
+#include "engine/Geometry/ConstraintStore.h"
+#include "engine/Geometry/ConstraintSystem.h"
 #include "engine/Model/Document.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace zorva::Constraints {
 
@@ -31,7 +41,7 @@ std::vector<std::vector<double>> jacobian(const ResidualFunction& f, const std::
     std::vector<std::vector<double>> j(m, std::vector<double>(n, 0.0));
     std::vector<double> xp = x;
     for (std::size_t i = 0; i < n; ++i) {
-        const double h = std::fabs(x[i]) >= 1 ? 1e-7 * std::fabs(x[i]) : 1e-7;
+        const double h = differenceStep(x[i]);
         xp[i] = x[i] + h;
         const auto plus = f(xp);
         xp[i] = x[i] - h;
@@ -125,216 +135,383 @@ RankResult rankAnalysis(const std::vector<GeoConstraint>& constraints, const std
 
 namespace {
 
-double largest(const std::vector<double>& r) {
-    double m = 0;
-    for (double v : r) m = std::max(m, std::fabs(v));
-    return m;
-}
-
-double norm(const std::vector<double>& r) {
+double residualNorm(const std::vector<double>& r) {
     double s = 0;
     for (double v : r) s += v * v;
     return std::sqrt(s);
 }
 
-bool differs(const std::vector<double>& a, const std::vector<double>& b, double tol) {
+bool paramsDiffer(const std::vector<double>& a, const std::vector<double>& b, double tol) {
     if (a.size() != b.size()) return true;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (!(std::fabs(a[i] - b[i]) <= tol)) return true;
     return false;
 }
 
-std::optional<std::vector<double>> currentParams(const ZorvaDocument& doc, std::int64_t id) {
-    const auto e = doc.entity(id);
-    if (!e) return std::nullopt;
-    return params(e->geometry);
+// An entity that the stored constraints name, looked up once per solve.
+struct NamedEntity {
+    const Geometry* geometry = nullptr;         // null when there is none
+    std::optional<std::vector<double>> params;  // nothing when missing or not constrainable
+};
+
+// The stored set and its entities as the drawing has them now.
+struct StoredLookup {
+    std::shared_ptr<const StoredConstraints> stored;
+    std::vector<NamedEntity> named;  // one per entity of stored->index->referenced
+
+    explicit StoredLookup(const ZorvaDocument& doc) : stored(storedConstraints(doc)) {
+        named.reserve(referenced().size());
+        for (std::int64_t id : referenced()) {
+            NamedEntity e;
+            if (const auto index = doc.entityIndex(id)) {
+                e.geometry = &doc.entities[*index].geometry;
+                e.params = params(*e.geometry);
+            }
+            named.push_back(std::move(e));
+        }
+    }
+    const std::vector<std::int64_t>& referenced() const { return stored->index->referenced; }
+    // A solve is needed when a constrained entity is gone, cannot be
+    // constrained, or moved since the last solve.
+    bool changedSinceLastSolve() const {
+        for (std::size_t i = 0; i < named.size(); ++i) {
+            const std::vector<double>* last = stored->snapshotOfReferenced[i];
+            if (!named[i].params || !last || paramsDiffer(*last, *named[i].params, 1e-9)) return true;
+        }
+        return false;
+    }
+};
+
+// Everything a solve works on, before any pass.
+struct SolveSetup {
+    StoredLookup lookup;
+    ConstraintList constraints;  // the stored ones, or those left after pruning
+    bool wasPruned = false;
+    std::vector<std::uint32_t> kept;  // the stored constraints left, by position
+    std::vector<const GeoConstraint*> active;
+    // The entities of the active constraints, ascending, by place in the
+    // lookup, and where each one's parameters begin in the unknowns.
+    std::vector<std::uint32_t> places;
+    std::vector<std::size_t> offsets;
+    Unknowns unknowns;
+    std::vector<double> weights;
+    std::vector<std::optional<double>> targets;
+    double scale = 1;  // S
+    double tol = 0;
+    std::optional<ConstraintSet> expressionSet;  // what expressions see, made when one is evaluated
+
+    explicit SolveSetup(StoredLookup l) : lookup(std::move(l)) {}
+    const StoredConstraints& stored() const { return *lookup.stored; }
+    const ConstraintIndex& index() const { return *lookup.stored->index; }
+    std::int64_t idAt(std::uint32_t place) const { return lookup.referenced()[place]; }
+    // The places of the entities that the constraints left name, ascending.
+    std::vector<std::uint32_t> placesNamed() const {
+        std::vector<std::uint32_t> out;
+        if (!wasPruned) {
+            out.resize(lookup.named.size());
+            std::iota(out.begin(), out.end(), 0u);
+            return out;
+        }
+        for (std::uint32_t i : kept)
+            out.insert(out.end(), index().refPosition.begin() + index().refStart[i],
+                       index().refPosition.begin() + index().refStart[i + 1]);
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+};
+
+// Loads, prunes and weighs. Nothing when there is nothing to solve; a set
+// that lost constraints is then saved with an empty snapshot.
+std::optional<SolveSetup> prepareSolve(ZorvaDocument& doc, const std::optional<std::set<std::int64_t>>& prefer,
+                                       StoredLookup lookup) {
+    SolveSetup s(std::move(lookup));
+    const StoredConstraints& stored = s.stored();
+    const ConstraintIndex& index = s.index();
+    const std::vector<GeoConstraint>& list = *stored.constraints;
+
+    // Prune the constraints that name an entity that is gone or cannot be constrained.
+    for (std::uint32_t i = 0; i < list.size(); ++i) {
+        bool usable = true;
+        for (std::uint32_t k = index.refStart[i]; k < index.refStart[i + 1]; ++k)
+            usable = usable && s.lookup.named[index.refPosition[k]].params.has_value();
+        if (usable) s.kept.push_back(i);
+    }
+    s.wasPruned = s.kept.size() != list.size();
+    s.constraints = stored.constraints;
+    if (s.wasPruned) {
+        auto left = std::make_shared<std::vector<GeoConstraint>>();
+        left->reserve(s.kept.size());
+        for (std::uint32_t i : s.kept) left->push_back(list[i]);
+        s.constraints = std::move(left);
+    }
+
+    for (std::size_t j = 0; j < s.kept.size(); ++j) {
+        const GeoConstraint& c = (*s.constraints)[j];
+        if (c.reference) continue;
+        s.active.push_back(&c);
+        if (!s.wasPruned) continue;
+        const std::uint32_t i = s.kept[j];
+        s.places.insert(s.places.end(), index.refPosition.begin() + index.refStart[i],
+                        index.refPosition.begin() + index.refStart[i + 1]);
+    }
+    if (s.wasPruned) {
+        std::sort(s.places.begin(), s.places.end());
+        s.places.erase(std::unique(s.places.begin(), s.places.end()), s.places.end());
+    } else {
+        s.places = index.activePlaces;
+    }
+    if (s.places.empty()) {
+        if (s.wasPruned) saveConstraints(doc, s.constraints, stored.nextID, stored.parameters, {});
+        return std::nullopt;
+    }
+    for (std::uint32_t place : s.places) {
+        const NamedEntity& e = s.lookup.named[place];
+        s.offsets.push_back(s.unknowns.x.size());
+        appendUnknowns(s.unknowns, s.idAt(place), *e.geometry, *e.params);
+    }
+    const std::size_t n = s.unknowns.x.size();
+
+    s.weights.assign(n, 1.0);
+    for (std::size_t i = 0; i < s.places.size(); ++i) {
+        const std::vector<double>& current = *s.lookup.named[s.places[i]].params;
+        bool heavy;
+        if (prefer) {
+            heavy = prefer->contains(s.idAt(s.places[i]));
+        } else {
+            // What the user moved since the last solve is held.
+            const std::vector<double>* last = stored.snapshotOfReferenced[s.places[i]];
+            heavy = last && paramsDiffer(*last, current, 1e-9);
+        }
+        if (!heavy) continue;
+        for (std::size_t k = s.offsets[i]; k < s.offsets[i] + current.size() && k < n; ++k) s.weights[k] = 1e8;
+    }
+
+    s.targets = targetsOf(
+        s.active,
+        [&]() -> const ConstraintSet& {
+            // Expressions see the dimensions that are left.
+            if (!s.expressionSet) {
+                s.expressionSet = stored.set();
+                if (s.wasPruned) s.expressionSet->constraints = *s.constraints;
+            }
+            return *s.expressionSet;
+        },
+        doc);
+    // The scale of the drawing from its finite parameters: one infinite
+    // coordinate would make every tolerance infinite and report a solve
+    // that changed nothing as converged.
+    for (double v : s.unknowns.x)
+        if (std::isfinite(v)) s.scale = std::max(s.scale, std::fabs(v));
+    s.tol = 1e-10 * s.scale;
+    return s;
 }
 
-std::vector<std::optional<double>> targetsOf(const std::vector<GeoConstraint>& cs, const ConstraintSet& set,
-                                             const ZorvaDocument& doc) {
-    std::vector<std::optional<double>> out;
-    for (const auto& c : cs) out.push_back(target(c, set, doc));
-    return out;
+// How the passes are run: the component solver, or the literal dense one.
+enum class SolveMethod { components, dense };
+
+// The original pass, kept unchanged: dense central-difference Jacobians of
+// the whole system and the dense minimum-norm step.
+SolvePass densePass(const SolveSetup& s, const std::vector<double>& w, std::int64_t maxIterations) {
+    const std::vector<double>& x0 = s.unknowns.x;
+    const std::size_t n = x0.size();
+    const ResidualFunction F = [&](const std::vector<double>& x) {
+        std::vector<double> out;
+        for (std::size_t i = 0; i < s.active.size(); ++i)
+            if (auto r = residuals(*s.active[i], x, s.unknowns.access, s.targets[i]))
+                out.insert(out.end(), r->begin(), r->end());
+        return out;
+    };
+    SolvePass p{x0, F(x0), 0};
+    double rn = residualNorm(p.r);
+    if (maxIterations < 1) return p;
+    double lambda = 1e-9;
+    for (;;) {
+        if (largestResidual(p.r) <= s.tol) return p;
+        ++p.iterations;
+        const auto j = jacobian(F, p.x, p.r);
+        const auto step = minNormStep(j, p.r, w, lambda);
+        if (!step) return p;
+        bool accepted = false;
+        double alpha = 1;
+        for (int tries = 0; tries < 30; ++tries, alpha /= 2) {
+            std::vector<double> xt = p.x;
+            for (std::size_t k = 0; k < n; ++k) xt[k] += alpha * (*step)[k];
+            auto rt = F(xt);
+            const double nt = residualNorm(rt);
+            if (nt < rn || nt <= s.tol) {
+                p.x = std::move(xt), p.r = std::move(rt), rn = nt;
+                lambda = std::max(1e-12, lambda / 10);
+                accepted = true;
+                break;
+            }
+        }
+        if (!accepted) {
+            lambda = 100 * lambda + 1e-6;
+            if (lambda > 1e6) return p;
+        }
+        if (p.iterations >= maxIterations) return p;
+    }
+}
+
+struct SolveRun {
+    std::optional<SolveReport> report;
+    bool changed = false;  // the document differs from before
+};
+
+SolveRun runSolve(ZorvaDocument& doc, const std::optional<std::set<std::int64_t>>& prefer,
+                  std::int64_t maxIterations, SolveMethod method, bool wantReport, StoredLookup lookup) {
+    // Held, so the text before the solve stays readable after it (the
+    // variables are copied on write).
+    const Indirect<StringMap> variablesBefore = doc.variables;
+    auto textChanged = [&]() {
+        const std::string key(ConstraintSet::variable);
+        auto before = variablesBefore->find(key);
+        auto after = doc.variables->find(key);
+        if ((before == variablesBefore->end()) != (after == doc.variables->end())) return true;
+        return before != variablesBefore->end() && before->second != after->second;
+    };
+    SolveRun run;
+    auto setup = prepareSolve(doc, prefer, std::move(lookup));
+    if (!setup) {
+        run.changed = textChanged();
+        return run;
+    }
+    SolveSetup& s = *setup;
+    const std::size_t n = s.unknowns.x.size();
+
+    std::optional<ComponentSystem> system;
+    if (method == SolveMethod::components) system.emplace(s.active, s.targets, s.unknowns, s.tol);
+    auto iterate = [&](const std::vector<double>& w) {
+        return system ? system->iterate(w, maxIterations) : densePass(s, w, maxIterations);
+    };
+    const auto ok = [&](const std::vector<double>& r) { return largestResidual(r) <= std::max(1e-7 * s.scale, s.tol); };
+
+    // First the preferred entities held rigidly; when that cannot satisfy
+    // the constraints, again with them merely heavy.
+    std::vector<double> rigid = s.weights;
+    bool anyHeavy = false;
+    for (double& w : rigid)
+        if (w > 1) w = kInfinity, anyHeavy = true;
+    SolvePass result = iterate(rigid);
+    if (!ok(result.r) && anyHeavy) result = iterate(s.weights);
+    const bool converged = ok(result.r);
+    RankResult rank;
+    if (wantReport && system) {
+        rank = system->rank(result.x);
+    } else if (wantReport) {
+        std::vector<GeoConstraint> list;
+        for (const GeoConstraint* c : s.active) list.push_back(*c);
+        rank = rankAnalysis(list, result.x, s.unknowns.access, s.targets);
+    }
+
+    std::vector<char> written(s.lookup.named.size(), 0);
+    if (converged) {
+        for (std::size_t i = 0; i < s.places.size(); ++i) {
+            const std::vector<double>& current = *s.lookup.named[s.places[i]].params;
+            const auto begin = std::ptrdiff_t(s.offsets[i]), end = begin + std::ptrdiff_t(current.size());
+            // Unknowns that never moved still equal the parameters they came from.
+            if (std::equal(result.x.begin() + begin, result.x.begin() + end, s.unknowns.x.begin() + begin)) continue;
+            const std::vector<double> slice(result.x.begin() + begin, result.x.begin() + end);
+            if (!paramsDiffer(current, slice, 1e-12)) continue;
+            const std::size_t index = *doc.entityIndex(s.idAt(s.places[i]));
+            const Geometry& geometry = doc.entities[index].geometry;
+            Geometry solved = apply(slice, geometry);
+            run.changed = run.changed || !(solved == geometry);
+            doc.entities.mut(index).geometry = std::move(solved);
+            written[s.places[i]] = 1;
+        }
+    }
+    // The new snapshot: every entity the constraints left name, as it is now.
+    Snapshot snapshot;
+    for (std::uint32_t place : s.placesNamed()) {
+        const std::int64_t id = s.idAt(place);
+        if (written[place])
+            snapshot.emplace(std::to_string(id), *params(doc.entities[*doc.entityIndex(id)].geometry));
+        else if (s.lookup.named[place].params)
+            snapshot.emplace(std::to_string(id), std::move(*s.lookup.named[place].params));
+    }
+    saveConstraints(doc, s.constraints, s.stored().nextID, s.stored().parameters, std::move(snapshot),
+                    s.wasPruned ? nullptr : s.stored().index);
+    run.changed = run.changed || textChanged();
+
+    SolveReport report;
+    report.converged = converged;
+    report.residual = largestResidual(result.r);
+    report.iterations = result.iterations;
+    report.parameters = std::int64_t(n);
+    report.dof = std::int64_t(n) - rank.rank;
+    report.equations = std::int64_t(result.r.size());
+    report.redundant = rank.redundant;
+    run.report = report;
+    return run;
+}
+
+// The rank of a list of constraints at the current geometry, component by
+// component; nothing when their entities cannot all be constrained.
+struct ListRank {
+    std::int64_t unknowns = 0;
+    RankResult rank;
+};
+std::optional<ListRank> rankOfList(const std::vector<const GeoConstraint*>& list, const StoredConstraints& stored,
+                                   const ZorvaDocument& doc) {
+    std::set<std::int64_t> ids;
+    for (const GeoConstraint* c : list)
+        for (const CRef& r : c->refs) ids.insert(r.entity);
+    if (ids.empty()) return std::nullopt;
+    const auto u = vector(doc, ids);
+    if (!u) return std::nullopt;
+    std::optional<ConstraintSet> set;
+    const auto t = targetsOf(
+        list,
+        [&]() -> const ConstraintSet& {
+            if (!set) set = stored.set();
+            return *set;
+        },
+        doc);
+    ComponentSystem system(list, t, *u, 0);
+    return ListRank{std::int64_t(u->x.size()), system.rank(u->x)};
 }
 
 }  // namespace
 
 std::optional<SolveReport> solve(ZorvaDocument& doc, const std::optional<std::set<std::int64_t>>& prefer,
                                  std::int64_t maxIterations) {
-    ConstraintSet set = ConstraintSet::load(doc);
-    const std::size_t before = set.constraints.size();
-    std::erase_if(set.constraints, [&](const GeoConstraint& c) {
-        return std::any_of(c.refs.begin(), c.refs.end(), [&](const CRef& r) { return !currentParams(doc, r.entity); });
-    });
-    const bool pruned = set.constraints.size() != before;
+    return runSolve(doc, prefer, maxIterations, SolveMethod::components, true, StoredLookup(doc)).report;
+}
 
-    std::vector<GeoConstraint> active;
-    for (const auto& c : set.constraints)
-        if (!c.reference) active.push_back(c);
-    std::set<std::int64_t> ids;
-    for (const auto& c : active)
-        for (const CRef& r : c.refs) ids.insert(r.entity);
-    const auto unknowns = ids.empty() ? std::nullopt : vector(doc, ids);
-    if (!unknowns) {
-        if (pruned) {
-            set.snapshot.clear();
-            set.save(doc);
-        }
-        return std::nullopt;
-    }
-    const std::vector<double>& x0 = unknowns->x;
-    const Access& access = unknowns->access;
-    const std::size_t n = x0.size();
-
-    std::vector<double> weights(n, 1.0);
-    for (std::int64_t id : ids) {
-        bool heavy;
-        if (prefer) {
-            heavy = prefer->contains(id);
-        } else {
-            auto it = set.snapshot.find(std::to_string(id));
-            heavy = it != set.snapshot.end() && differs(it->second, *currentParams(doc, id), 1e-9);
-        }
-        if (!heavy) continue;
-        const auto o = std::size_t(access.offsets.at(id));
-        const auto count = currentParams(doc, id)->size();
-        for (std::size_t k = o; k < o + count && k < n; ++k) weights[k] = 1e8;
-    }
-
-    const auto targets = targetsOf(active, set, doc);
-    const ResidualFunction F = [&](const std::vector<double>& x) {
-        std::vector<double> out;
-        for (std::size_t i = 0; i < active.size(); ++i)
-            if (auto r = residuals(active[i], x, access, targets[i])) out.insert(out.end(), r->begin(), r->end());
-        return out;
-    };
-    double S = 1;
-    for (double v : x0) S = std::max(S, std::fabs(v));
-    const double tol = 1e-10 * S;
-    const auto ok = [&](const std::vector<double>& r) { return largest(r) <= std::max(1e-7 * S, tol); };
-
-    struct Pass {
-        std::vector<double> x, r;
-        std::int64_t iterations = 0;
-    };
-    const auto iterate = [&](const std::vector<double>& w) {
-        Pass p{x0, F(x0), 0};
-        double rn = norm(p.r);
-        if (maxIterations < 1) return p;
-        double lambda = 1e-9;
-        for (;;) {
-            if (largest(p.r) <= tol) return p;
-            ++p.iterations;
-            const auto j = jacobian(F, p.x, p.r);
-            const auto s = minNormStep(j, p.r, w, lambda);
-            if (!s) return p;
-            bool accepted = false;
-            double alpha = 1;
-            for (int tries = 0; tries < 30; ++tries, alpha /= 2) {
-                std::vector<double> xt = p.x;
-                for (std::size_t k = 0; k < n; ++k) xt[k] += alpha * (*s)[k];
-                auto rt = F(xt);
-                const double nt = norm(rt);
-                if (nt < rn || nt <= tol) {
-                    p.x = std::move(xt), p.r = std::move(rt), rn = nt;
-                    lambda = std::max(1e-12, lambda / 10);
-                    accepted = true;
-                    break;
-                }
-            }
-            if (!accepted) {
-                lambda = 100 * lambda + 1e-6;
-                if (lambda > 1e6) return p;
-            }
-            if (p.iterations >= maxIterations) return p;
-        }
-    };
-
-    std::vector<double> rigid = weights;
-    bool anyHeavy = false;
-    for (double& w : rigid)
-        if (w > 1) w = kInfinity, anyHeavy = true;
-    Pass result = iterate(rigid);
-    if (!ok(result.r) && anyHeavy) result = iterate(weights);
-    const bool converged = ok(result.r);
-    const RankResult rank = rankAnalysis(active, result.x, access, targets);
-
-    if (converged) {
-        for (std::int64_t id : ids) {
-            const auto index = doc.entityIndex(id);
-            if (!index) continue;
-            const auto current = *params(doc.entities[*index].geometry);
-            const auto o = std::size_t(access.offsets.at(id));
-            const std::vector<double> slice(result.x.begin() + std::ptrdiff_t(o),
-                                            result.x.begin() + std::ptrdiff_t(o + current.size()));
-            if (differs(current, slice, 1e-12))
-                doc.entities.mut(*index).geometry = apply(slice, doc.entities[*index].geometry);
-        }
-    }
-    set.snapshot.clear();
-    for (const auto& c : set.constraints)
-        for (const CRef& r : c.refs)
-            if (auto p = currentParams(doc, r.entity)) set.snapshot[std::to_string(r.entity)] = *p;
-    set.save(doc);
-
-    SolveReport report;
-    report.converged = converged;
-    report.residual = largest(result.r);
-    report.iterations = result.iterations;
-    report.parameters = std::int64_t(n);
-    report.dof = std::int64_t(n) - rank.rank;
-    report.equations = std::int64_t(result.r.size());
-    report.redundant = rank.redundant;
-    return report;
+std::optional<SolveReport> solveReference(ZorvaDocument& doc, const std::optional<std::set<std::int64_t>>& prefer,
+                                          std::int64_t maxIterations) {
+    return runSolve(doc, prefer, maxIterations, SolveMethod::dense, true, StoredLookup(doc)).report;
 }
 
 bool updateAll(ZorvaDocument& doc) {
-    if (!doc.variable(ConstraintSet::variable)) return false;
-    const ConstraintSet set = ConstraintSet::load(doc);
-    if (set.constraints.empty()) return false;
-    bool needed = false;
-    for (const auto& c : set.constraints)
-        for (const CRef& r : c.refs) {
-            if (needed) break;
-            const auto p = currentParams(doc, r.entity);
-            auto it = set.snapshot.find(std::to_string(r.entity));
-            needed = !p || it == set.snapshot.end() || differs(it->second, *p, 1e-9);
-        }
-    if (!needed) return false;
-    const ZorvaDocument copy = doc;
-    solve(doc, std::nullopt, 100);
-    return !(doc == copy);
+    if (!doc.variables->contains(std::string(ConstraintSet::variable))) return false;
+    StoredLookup lookup(doc);
+    if (lookup.stored->constraints->empty() || !lookup.changedSinceLastSolve()) return false;
+    // The report is not wanted here, so the rank analysis is left out.
+    return runSolve(doc, std::nullopt, 100, SolveMethod::components, false, std::move(lookup)).changed;
 }
 
 Freedom freedom(const ZorvaDocument& doc) {
-    const ConstraintSet set = ConstraintSet::load(doc);
-    std::vector<GeoConstraint> active;
-    std::set<std::int64_t> ids;
-    for (const auto& c : set.constraints)
-        if (!c.reference) {
-            active.push_back(c);
-            for (const CRef& r : c.refs) ids.insert(r.entity);
-        }
-    if (ids.empty()) return {};
-    const auto u = vector(doc, ids);
-    if (!u) return {};
-    const auto rank = rankAnalysis(active, u->x, u->access, targetsOf(active, set, doc));
-    return {std::int64_t(u->x.size()) - rank.rank, std::int64_t(u->x.size())};
+    const auto stored = storedConstraints(doc);
+    std::vector<const GeoConstraint*> active;
+    for (const auto& c : *stored->constraints)
+        if (!c.reference) active.push_back(&c);
+    const auto r = rankOfList(active, *stored, doc);
+    if (!r) return {};
+    return {r->unknowns - r->rank.rank, r->unknowns};
 }
 
 bool isRedundant(const GeoConstraint& candidate, const ZorvaDocument& doc) {
-    const ConstraintSet set = ConstraintSet::load(doc);
-    std::vector<GeoConstraint> list;
-    for (const auto& c : set.constraints)
-        if (!c.reference) list.push_back(c);
-    list.push_back(candidate);
-    std::set<std::int64_t> ids;
-    for (const auto& c : list)
-        for (const CRef& r : c.refs) ids.insert(r.entity);
-    const auto u = vector(doc, ids);
-    if (!u) return false;
-    const auto rank = rankAnalysis(list, u->x, u->access, targetsOf(list, set, doc));
-    return std::find(rank.redundant.begin(), rank.redundant.end(), candidate.id) != rank.redundant.end();
+    const auto stored = storedConstraints(doc);
+    std::vector<const GeoConstraint*> list;
+    for (const auto& c : *stored->constraints)
+        if (!c.reference) list.push_back(&c);
+    list.push_back(&candidate);
+    const auto r = rankOfList(list, *stored, doc);
+    if (!r) return false;
+    return std::find(r->rank.redundant.begin(), r->rank.redundant.end(), candidate.id) != r->rank.redundant.end();
 }
 
 std::optional<SolveReport> dragSolve(ZorvaDocument& doc, const CRef& ref, Vec2 to) {

@@ -3,7 +3,7 @@
 // read back strictly (one bad constraint makes the whole text unreadable,
 // and the reader says which and why).
 
-#include "engine/Geometry/GeometricConstraints.h"
+#include "engine/Geometry/ConstraintStore.h"
 
 #include "engine/Math/Json.h"
 #include "engine/Math/TextCase.h"
@@ -11,9 +11,14 @@
 
 #include <boost/json/value.hpp>
 
+#include <charconv>
+
+
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
+#include <string_view>
 
 namespace zorva {
 
@@ -25,7 +30,7 @@ namespace {
 
 namespace bj = boost::json;
 
-bool finite(const GeoConstraint& c) {
+bool finiteConstraint(const GeoConstraint& c) {
     if (c.value && !std::isfinite(*c.value)) return false;
     return !c.anchor || (std::isfinite(c.anchor->x) && std::isfinite(c.anchor->y));
 }
@@ -136,63 +141,260 @@ ConstraintSet ConstraintSet::parse(std::string_view text) {
     return set;
 }
 
-ConstraintSet ConstraintSet::load(const ZorvaDocument& doc) {
-    const auto text = doc.variable(variable);
-    if (!text) return {};
-    try {
-        return parse(*text);
-    } catch (const std::exception&) {
-        return {};
+namespace {
+
+// The last few stored texts and what they decode to. A drag alternates
+// between two texts (with and without its temporary constraint); four
+// entries keep both and the drawings around them.
+class StoredConstraintsCache {
+public:
+    static StoredConstraintsCache& shared() {
+        static StoredConstraintsCache cache;
+        return cache;
     }
+
+    std::shared_ptr<const Constraints::StoredConstraints> find(std::string_view text) {
+        std::lock_guard lock(mutex_);
+        for (std::size_t i = 0; i < recent_.size(); ++i)
+            if (*recent_[i].first == text) {
+                const auto at = recent_.begin() + std::ptrdiff_t(i);
+                std::rotate(recent_.begin(), at, at + 1);
+                return recent_.front().second;
+            }
+        return nullptr;
+    }
+
+    void remember(std::string text, std::shared_ptr<const Constraints::StoredConstraints> stored) {
+        std::lock_guard lock(mutex_);
+        recent_.insert(recent_.begin(), {std::make_shared<const std::string>(std::move(text)), std::move(stored)});
+        if (recent_.size() > 4) recent_.pop_back();
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::pair<std::shared_ptr<const std::string>, std::shared_ptr<const Constraints::StoredConstraints>>>
+        recent_;
+};
+
+bj::object constraintObject(const GeoConstraint& c) {
+    bj::object o;
+    o["id"] = c.id;
+    o["kind"] = std::string(enumName(c.kind));
+    bj::array refs;
+    for (const CRef& r : c.refs) refs.push_back(bj::object{{"entity", r.entity}, {"part", r.part}});
+    o["refs"] = std::move(refs);
+    if (c.value) o["value"] = *c.value;
+    if (c.expression) o["expression"] = *c.expression;
+    if (c.name) o["name"] = *c.name;
+    o["reference"] = c.reference;
+    if (c.anchor) o["anchor"] = bj::object{{"x", c.anchor->x}, {"y", c.anchor->y}};
+    return o;
 }
 
-std::optional<std::string> ConstraintSet::encode() const {
-    bj::array list;
-    for (const GeoConstraint& c : constraints) {
-        if (!finite(c)) return std::nullopt;
-        bj::object o;
-        o["id"] = c.id;
-        o["kind"] = std::string(enumName(c.kind));
-        bj::array refs;
-        for (const CRef& r : c.refs) refs.push_back(bj::object{{"entity", r.entity}, {"part", r.part}});
-        o["refs"] = std::move(refs);
-        if (c.value) o["value"] = *c.value;
-        if (c.expression) o["expression"] = *c.expression;
-        if (c.name) o["name"] = *c.name;
-        o["reference"] = c.reference;
-        if (c.anchor) o["anchor"] = bj::object{{"x", c.anchor->x}, {"y", c.anchor->y}};
-        list.push_back(std::move(o));
-    }
-    bj::object params;
-    for (const auto& [k, v] : parameters) params[k] = v;
-    bj::object snap;
-    for (const auto& [k, values] : snapshot) {
-        bj::array a;
-        for (double v : values) {
-            if (!std::isfinite(v)) return std::nullopt;
-            a.push_back(v);
-        }
-        snap[k] = std::move(a);
-    }
-    bj::object top{{"constraints", std::move(list)}, {"nextID", nextID}, {"parameters", std::move(params)},
-                   {"snapshot", std::move(snap)}};
-    const std::string text = Json::write(top, {.pretty = false, .sortKeys = true});
-    // A slash only occurs inside texts, where it is written escaped.
+constexpr Json::WriteOptions kStoredForm{.pretty = false, .sortKeys = true, .escapeSlashes = true};
+
+// Compact text with sorted keys and escaped slashes.
+std::string storedJson(const bj::value& v) { return Json::write(v, kStoredForm); }
+
+// One member of the snapshot, "key":[numbers], written straight into one
+// text: a solve rewrites thousands of them.
+std::string snapshotMember(const std::string& key, const std::vector<double>& values) {
     std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        if (ch == '/') out += '\\';
-        out += ch;
+    out.reserve(key.size() + 4 + 20 * values.size());
+    Json::append(out, bj::string_view(key), kStoredForm, 0);
+    out += ":[";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i) out += ',';
+        Json::append(out, values[i], kStoredForm, 0);
     }
+    out += ']';
     return out;
 }
 
-void ConstraintSet::save(ZorvaDocument& doc) const {
-    if (constraints.empty() && parameters.empty()) {
-        doc.variables.mut().erase(std::string(variable));
+// The pieces of the last text written: a solve changes the snapshot of a
+// few entities and nothing else, so the rest is reused while it stays equal.
+struct StoredTextPieces {
+    std::mutex mutex;
+    Constraints::ConstraintList constraints;
+    std::string constraintsText;
+    Constraints::ParameterTable parameters;
+    std::string parametersText;
+    // Snapshot key to its values and its member text ("key":[...]).
+    std::map<std::string, std::pair<std::vector<double>, std::string>> snapshot;
+};
+
+std::optional<std::string> encodeConstraints(const Constraints::ConstraintList& constraints, std::int64_t nextID,
+                                             const Constraints::ParameterTable& parameters,
+                                             const Constraints::Snapshot& snapshot) {
+    for (const GeoConstraint& c : *constraints)
+        if (!finiteConstraint(c)) return std::nullopt;
+    for (const auto& [k, values] : snapshot)
+        for (double v : values)
+            if (!std::isfinite(v)) return std::nullopt;
+
+    static StoredTextPieces pieces;
+    std::lock_guard lock(pieces.mutex);
+    if (!pieces.constraints || (pieces.constraints != constraints && *pieces.constraints != *constraints)) {
+        std::string text = "[";
+        for (std::size_t i = 0; i < constraints->size(); ++i) {
+            if (i) text += ',';
+            text += storedJson(constraintObject((*constraints)[i]));
+        }
+        text += ']';
+        pieces.constraintsText = std::move(text);
+    }
+    pieces.constraints = constraints;
+    if (!pieces.parameters || (pieces.parameters != parameters && *pieces.parameters != *parameters)) {
+        bj::object params;
+        for (const auto& [k, v] : *parameters) params[k] = v;
+        pieces.parametersText = storedJson(params);
+    }
+    pieces.parameters = parameters;
+    // Both maps are in key order: walk them side by side.
+    std::map<std::string, std::pair<std::vector<double>, std::string>> members;
+    std::size_t snapshotSize = 2;
+    auto old = pieces.snapshot.begin();
+    for (const auto& [k, values] : snapshot) {
+        while (old != pieces.snapshot.end() && old->first < k) ++old;
+        auto at = members.end();
+        if (old != pieces.snapshot.end() && old->first == k && old->second.first == values) {
+            auto node = pieces.snapshot.extract(old++);
+            at = members.insert(members.end(), std::move(node));
+        } else {
+            at = members.emplace_hint(members.end(), k, std::pair{values, snapshotMember(k, values)});
+        }
+        snapshotSize += at->second.second.size() + 1;
+    }
+    pieces.snapshot = std::move(members);
+
+    std::string out;
+    out.reserve(pieces.constraintsText.size() + pieces.parametersText.size() + snapshotSize + 64);
+    out += "{\"constraints\":";
+    out += pieces.constraintsText;
+    out += ",\"nextID\":";
+    out += std::to_string(nextID);
+    out += ",\"parameters\":";
+    out += pieces.parametersText;
+    out += ",\"snapshot\":{";
+    bool first = true;
+    for (const auto& [k, member] : pieces.snapshot) {
+        if (!first) out += ',';
+        first = false;
+        out += member.second;
+    }
+    out += "}}";
+    return out;
+}
+
+}  // namespace
+
+namespace Constraints {
+
+ConstraintIndex::ConstraintIndex(const std::vector<GeoConstraint>& constraints) {
+    for (const GeoConstraint& c : constraints)
+        for (const CRef& r : c.refs) referenced.push_back(r.entity);
+    std::sort(referenced.begin(), referenced.end());
+    referenced.erase(std::unique(referenced.begin(), referenced.end()), referenced.end());
+    refStart.reserve(constraints.size() + 1);
+    refStart.push_back(0);
+    for (const GeoConstraint& c : constraints) {
+        for (const CRef& r : c.refs)
+            refPosition.push_back(
+                std::uint32_t(std::lower_bound(referenced.begin(), referenced.end(), r.entity) - referenced.begin()));
+        refStart.push_back(std::uint32_t(refPosition.size()));
+        if (!c.reference)
+            activePlaces.insert(activePlaces.end(), refPosition.end() - std::ptrdiff_t(c.refs.size()),
+                                refPosition.end());
+    }
+    std::sort(activePlaces.begin(), activePlaces.end());
+    activePlaces.erase(std::unique(activePlaces.begin(), activePlaces.end()), activePlaces.end());
+}
+
+StoredConstraints::StoredConstraints(ConstraintList list, std::int64_t next, ParameterTable params, Snapshot snap,
+                                     std::shared_ptr<const ConstraintIndex> given)
+    : constraints(std::move(list)),
+      nextID(next),
+      parameters(std::move(params)),
+      snapshot(std::move(snap)),
+      index(given ? std::move(given) : std::make_shared<const ConstraintIndex>(*constraints)) {
+    // Entries keyed by exactly an id's decimal text, placed by that id.
+    snapshotOfReferenced.assign(index->referenced.size(), nullptr);
+    for (const auto& [key, values] : snapshot) {
+        std::int64_t id = 0;
+        const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), id);
+        if (ec != std::errc{} || end != key.data() + key.size()) continue;
+        const auto& ids = index->referenced;
+        const auto it = std::lower_bound(ids.begin(), ids.end(), id);
+        if (it == ids.end() || *it != id || std::to_string(id) != key) continue;
+        snapshotOfReferenced[std::size_t(it - ids.begin())] = &values;
+    }
+}
+
+ConstraintSet StoredConstraints::set() const {
+    ConstraintSet s;
+    s.constraints = *constraints;
+    s.nextID = nextID;
+    s.parameters = *parameters;
+    s.snapshot = snapshot;
+    return s;
+}
+
+namespace {
+
+std::shared_ptr<const StoredConstraints> storedFrom(ConstraintSet set) {
+    return std::make_shared<const StoredConstraints>(
+        std::make_shared<const std::vector<GeoConstraint>>(std::move(set.constraints)), set.nextID,
+        std::make_shared<const std::map<std::string, std::string>>(std::move(set.parameters)), std::move(set.snapshot));
+}
+
+}  // namespace
+
+std::shared_ptr<const StoredConstraints> storedConstraints(const ZorvaDocument& doc) {
+    static const auto empty = storedFrom(ConstraintSet{});
+    auto it = doc.variables->find(std::string(ConstraintSet::variable));
+    if (it == doc.variables->end()) return empty;
+    const std::string& text = it->second;
+    auto& cache = StoredConstraintsCache::shared();
+    if (auto hit = cache.find(text)) return hit;
+    ConstraintSet set;
+    try {
+        set = ConstraintSet::parse(text);
+    } catch (const std::exception&) {
+        set = {};
+    }
+    auto stored = storedFrom(std::move(set));
+    cache.remember(text, stored);
+    return stored;
+}
+
+void saveConstraints(ZorvaDocument& doc, ConstraintList constraints, std::int64_t nextID, ParameterTable parameters,
+                     Snapshot snapshot, std::shared_ptr<const ConstraintIndex> index) {
+    if (constraints->empty() && parameters->empty()) {
+        doc.variables.mut().erase(std::string(ConstraintSet::variable));
         return;
     }
-    if (auto text = encode()) doc.setVariable(variable, std::move(*text));
+    auto text = encodeConstraints(constraints, nextID, parameters, snapshot);
+    if (!text) return;
+    // The next read of this text (the updater after the next edit) finds it
+    // decoded; it reads back as exactly these parts.
+    StoredConstraintsCache::shared().remember(
+        *text, std::make_shared<const StoredConstraints>(std::move(constraints), nextID, std::move(parameters),
+                                                         std::move(snapshot), std::move(index)));
+    doc.setVariable(ConstraintSet::variable, std::move(*text));
+}
+
+}  // namespace Constraints
+
+ConstraintSet ConstraintSet::load(const ZorvaDocument& doc) { return Constraints::storedConstraints(doc)->set(); }
+
+std::optional<std::string> ConstraintSet::encode() const {
+    return encodeConstraints(std::make_shared<const std::vector<GeoConstraint>>(constraints), nextID,
+                             std::make_shared<const std::map<std::string, std::string>>(parameters), snapshot);
+}
+
+void ConstraintSet::save(ZorvaDocument& doc) const {
+    Constraints::saveConstraints(doc, std::make_shared<const std::vector<GeoConstraint>>(constraints), nextID,
+                                 std::make_shared<const std::map<std::string, std::string>>(parameters), snapshot);
 }
 
 std::vector<GeoConstraint> ConstraintSet::constraintsOf(std::int64_t entity) const {

@@ -1,6 +1,9 @@
 #pragma once
 // Geometric constraints: the numeric routines that the constraint solver
-// shares with the construction tools and the type formulas.
+// shares with the construction tools. Identifiers in formula text are
+// replaced by engine/Model/FormulaText.h.
+
+#include "engine/Model/FormulaText.h"
 
 #include <optional>
 #include <string>
@@ -18,12 +21,5 @@ namespace zorva::Constraints {
 // component of the solution is not finite, when an input entry is not
 // finite, or when a has too few rows or a row too few entries.
 std::optional<std::vector<double>> solveLinear(std::vector<std::vector<double>> a, std::vector<double> b);
-
-// The UTF-8 text with every whole-word occurrence of identifier replaced,
-// comparing letter case insensitively on user-visible characters (grapheme
-// clusters). An occurrence is whole when the characters on both sides are
-// not letters, digits (any script) or "_"; one followed by "(" is a function
-// call and stays as it is.
-std::string replaceIdentifier(std::string_view text, std::string_view identifier, std::string_view replacement);
 
 }  // namespace zorva::Constraints

@@ -25,8 +25,6 @@ namespace {
 
 Vec2 unitDir(double angle) { return {std::cos(angle), std::sin(angle)}; }
 
-bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
 // Crossing of the infinite lines through l1 and l2, given that d1×d2 is not 0.
 Vec2 crossing(const LineGeom& l1, const LineGeom& l2) {
     const Vec2 d1 = l1.b - l1.a, d2 = l2.b - l2.a;
@@ -34,7 +32,7 @@ Vec2 crossing(const LineGeom& l1, const LineGeom& l2) {
 }
 
 std::optional<EllipseGeom> fullEllipse(Vec2 center, Vec2 majorAxis, double ratio) {
-    if (!finite(center) || !finite(majorAxis) || !std::isfinite(ratio)) return std::nullopt;
+    if (!center.isFinite() || !majorAxis.isFinite() || !std::isfinite(ratio)) return std::nullopt;
     return EllipseGeom{center, majorAxis, ratio, 0, kTwoPi};
 }
 
@@ -68,7 +66,7 @@ std::optional<Bisector> bisector(const LineGeom& l1, const LineGeom& l2, std::op
             bestDot = d;
         }
     }
-    if (!bestDir || !finite(x)) return std::nullopt;
+    if (!bestDir || !x.isFinite()) return std::nullopt;
     return Bisector{x, *bestDir};
 }
 
@@ -109,7 +107,7 @@ std::optional<CircleGeom> incircle(const LineGeom& l1, const LineGeom& l2, const
     if (!(area > 1e-12)) return std::nullopt;
     const Vec2 center = (a * bc + b * ac + c * ab) / perimeter;
     const double radius = area / (perimeter / 2);
-    if (!finite(center) || !std::isfinite(radius)) return std::nullopt;
+    if (!center.isFinite() || !std::isfinite(radius)) return std::nullopt;
     return CircleGeom{center, radius};
 }
 
@@ -120,7 +118,7 @@ std::optional<CircleGeom> circle2PR(Vec2 p1, Vec2 p2, double radius, Vec2 side) 
     const double h = std::sqrt(std::max(radius * radius - d * d / 4, 0.0));
     const Vec2 n = (p2 - p1).perp() * (h / d);
     const Vec2 center = (mid + n).distance(side) <= (mid - n).distance(side) ? mid + n : mid - n;
-    if (!finite(center)) return std::nullopt;
+    if (!center.isFinite()) return std::nullopt;
     return CircleGeom{center, radius};
 }
 

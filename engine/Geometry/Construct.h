@@ -12,6 +12,7 @@
 #include "engine/Math/Vector.h"
 #include "engine/Model/CurveRecords.h"
 
+#include <cstddef>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -190,6 +191,11 @@ std::optional<PolylineVertices> polylineVertices(const Geometry& g, double toler
 // for ellipses and splines.
 std::vector<Geometry> weld(const std::vector<Geometry>& geometries, double tol, double sampling,
                            const ZorvaDocument* doc = nullptr);
+// The same, also telling for each result the inputs it was made from (input
+// indices in the order the chain took them in; an input that welded to
+// nothing stands alone).
+std::vector<Geometry> weld(const std::vector<Geometry>& geometries, double tol, double sampling,
+                           const ZorvaDocument* doc, std::vector<std::vector<std::size_t>>* sources);
 
 // The degree-3 fit-point spline through the polyline's vertex points (bulges
 // ignored); nothing for fewer than 2 vertices.

@@ -13,8 +13,6 @@ namespace zorva {
 
 namespace {
 
-bool coincide(Vec2 a, Vec2 b, double tol) { return a.isClose(b, tol); }
-
 // ⌊s⌋ as an index into [lo, hi]; NaN goes to lo. Keeps the cast defined for
 // any double.
 int floorIndex(double s, int lo, int hi) {
@@ -141,7 +139,7 @@ CurvePiece CurvePiece::bulge(Vec2 a, Vec2 b, double bulge) {
     CurvePiece piece;
     piece.p0 = a;
     piece.p1 = b;
-    if (!(std::fabs(bulge) >= 1e-12) || !std::isfinite(bulge) || coincide(a, b, 1e-12)) return piece;
+    if (!(std::fabs(bulge) >= 1e-12) || !std::isfinite(bulge) || a.isClose(b, 1e-12)) return piece;
     // bulgeArc puts the centre across the chord for sweeps beyond a half turn.
     const BulgeArc arc = GeometryOps::bulgeArc(a, b, bulge);
     piece.isArc = true;

@@ -135,6 +135,13 @@ struct CurvePath {
     // Inserts expand through the document's blocks down to depth 7 (callers
     // pass 0); without a document they contribute nothing.
     static std::vector<CurvePath> all(const Geometry& geometry, const ZorvaDocument* doc = nullptr, int depth = 0);
+    // The work one `all` call may do (pieces gathered plus block references
+    // expanded); past it further inserts are left out.
+    static constexpr std::size_t kExpansionBudget = 4'000'000;
+    // False when the block references among the geometries would expand
+    // past that budget, so `all` would leave curves out. Each block is
+    // counted once per nesting depth, so the check itself stays cheap.
+    static bool withinBudget(const std::vector<Geometry>& geometries, const ZorvaDocument* doc);
     static std::optional<CurvePath> polylinePath(const std::vector<PolyVertex>& vertices, bool closed);
     // Chords of the ellipse from parameter `from` over `sweep` (64 to 2048).
     static std::optional<CurvePath> ellipsePath(const EllipseGeom& ellipse, double from, double sweep, bool closed);

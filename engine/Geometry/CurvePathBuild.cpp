@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <memory>
 
 namespace zorva {
@@ -21,12 +23,13 @@ namespace {
 
 constexpr int kMaxInsertDepth = 7;
 
-// Pieces one top-level `all` call may gather before further inserts stop
-// expanding: blocks that insert themselves many times, eight levels deep,
-// would otherwise ask for billions.
-constexpr std::size_t kPieceBudget = 4'000'000;
+// Work one top-level `all` call may do (a gathered piece or an expanded
+// block reference costs one) before further inserts stop expanding: blocks
+// that insert themselves many times, eight levels deep, would otherwise ask
+// for billions.
+constexpr std::size_t kPieceBudget = CurvePath::kExpansionBudget;
 
-bool coincide(Vec2 a, Vec2 b) { return a.isClose(b, 1e-12); }
+bool pathPointsCoincide(Vec2 a, Vec2 b) { return a.isClose(b, 1e-12); }
 
 CurvePiece straight(Vec2 a, Vec2 b, int tag) {
     CurvePiece piece;
@@ -36,7 +39,7 @@ CurvePiece straight(Vec2 a, Vec2 b, int tag) {
     return piece;
 }
 
-CurvePiece fullTurn(Vec2 center, double radius, double start, double sweep) {
+CurvePiece circularPiece(Vec2 center, double radius, double start, double sweep) {
     CurvePiece piece;
     piece.isArc = true;
     piece.center = center;
@@ -98,6 +101,7 @@ void addRuns(const std::vector<PointRun>& runs, std::size_t& budget, std::vector
 void gatherInsert(const InsertGeom& insert, const ZorvaDocument* doc, int depth, std::size_t& budget,
                   std::vector<CurvePath>& out) {
     if (depth > kMaxInsertDepth || !doc || budget == 0) return;
+    --budget;  // the expansion itself, so that blocks of nothing but inserts stop too
     const auto& blocks = *doc->blocks;
     const auto it = blocks.find(insert.block);
     if (it == blocks.end()) return;
@@ -145,13 +149,13 @@ std::optional<CurvePath> CurvePath::make(const Geometry& geometry) {
     switch (geometry.kind()) {
     case K::line: {
         const auto& line = *geometry.as<LineGeom>();
-        if (coincide(line.a, line.b)) return std::nullopt;
+        if (pathPointsCoincide(line.a, line.b)) return std::nullopt;
         return CurvePath{.kind = Kind::line, .pieces = {straight(line.a, line.b, 0)}};
     }
     case K::circle: {
         const auto& circle = *geometry.as<CircleGeom>();
         if (!(circle.radius > 1e-9) || !std::isfinite(circle.radius)) return std::nullopt;
-        return CurvePath{.kind = Kind::circle, .pieces = {fullTurn(circle.center, circle.radius, 0, kTwoPi)},
+        return CurvePath{.kind = Kind::circle, .pieces = {circularPiece(circle.center, circle.radius, 0, kTwoPi)},
                          .closed = true};
     }
     case K::arc: {
@@ -159,7 +163,7 @@ std::optional<CurvePath> CurvePath::make(const Geometry& geometry) {
         if (!(arc.radius > 1e-9) || !std::isfinite(arc.radius)) return std::nullopt;
         double sweep = normAngle(arc.end - arc.start);
         if (sweep < 1e-9) sweep = kTwoPi;
-        return CurvePath{.kind = Kind::arc, .pieces = {fullTurn(arc.center, arc.radius, arc.start, sweep)}};
+        return CurvePath{.kind = Kind::arc, .pieces = {circularPiece(arc.center, arc.radius, arc.start, sweep)}};
     }
     case K::ellipse: {
         const auto& e = *geometry.as<EllipseGeom>();
@@ -186,6 +190,49 @@ std::vector<CurvePath> CurvePath::all(const Geometry& geometry, const ZorvaDocum
     return out;
 }
 
+namespace {
+
+// The work of expanding geometries, each block counted once per depth: a
+// block inserting itself k times costs about 8·k steps to count, not k^8.
+class ExpansionCounter {
+public:
+    explicit ExpansionCounter(const ZorvaDocument* doc) : doc_(doc) {}
+
+    double work(const Geometry& geometry, int depth) {
+        const InsertGeom* insert = geometry.as<InsertGeom>();
+        if (!insert) {
+            std::size_t unlimited = std::numeric_limits<std::size_t>::max();
+            std::vector<CurvePath> paths;
+            gather(geometry, doc_, depth, unlimited, paths);
+            double pieces = 0;
+            for (const CurvePath& p : paths) pieces += double(p.pieces.size());
+            return pieces;
+        }
+        if (depth > kMaxInsertDepth || !doc_) return 0;
+        const auto key = std::make_pair(insert->block, depth);
+        if (auto known = memo_.find(key); known != memo_.end()) return known->second;
+        memo_[key] = 1;  // a block met again while it is being counted
+        double total = 1;
+        if (auto it = doc_->blocks->find(insert->block); it != doc_->blocks->end())
+            for (const Entity& e : it->second.entities) total += work(e.geometry, depth + 1);
+        memo_[key] = total;
+        return total;
+    }
+
+private:
+    const ZorvaDocument* doc_;
+    std::map<std::pair<std::string, int>, double> memo_;
+};
+
+}  // namespace
+
+bool CurvePath::withinBudget(const std::vector<Geometry>& geometries, const ZorvaDocument* doc) {
+    ExpansionCounter counter(doc);
+    for (const Geometry& g : geometries)
+        if (g.as<InsertGeom>() && counter.work(g, 0) > double(kExpansionBudget)) return false;
+    return true;
+}
+
 std::optional<CurvePath> CurvePath::polylinePath(const std::vector<PolyVertex>& vertices, bool closed) {
     const std::size_t n = vertices.size();
     if (n < 2) return std::nullopt;
@@ -195,7 +242,7 @@ std::optional<CurvePath> CurvePath::polylinePath(const std::vector<PolyVertex>& 
     for (std::size_t i = 0; i < count; ++i) {
         const PolyVertex& a = vertices[i];
         const PolyVertex& b = vertices[(i + 1) % n];
-        if (coincide(a.p, b.p)) continue;
+        if (pathPointsCoincide(a.p, b.p)) continue;
         CurvePiece piece = CurvePiece::bulge(a.p, b.p, a.bulge);
         piece.tag = int(std::min<std::size_t>(i, INT32_MAX));
         path.pieces.push_back(piece);
@@ -304,8 +351,8 @@ std::optional<CurvePath> CurvePath::fromPoints(const std::vector<Vec2>& points, 
     path.pieces.reserve(n);
     const auto tagOf = [](std::size_t i) { return int(std::min<std::size_t>(i, INT32_MAX)); };
     for (std::size_t i = 0; i + 1 < n; ++i)
-        if (!coincide(points[i], points[i + 1])) path.pieces.push_back(straight(points[i], points[i + 1], tagOf(i)));
-    if (closed && !coincide(points[n - 1], points[0]))
+        if (!pathPointsCoincide(points[i], points[i + 1])) path.pieces.push_back(straight(points[i], points[i + 1], tagOf(i)));
+    if (closed && !pathPointsCoincide(points[n - 1], points[0]))
         path.pieces.push_back(straight(points[n - 1], points[0], tagOf(n - 1)));
     if (path.pieces.empty()) return std::nullopt;
     return path;

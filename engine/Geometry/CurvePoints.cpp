@@ -23,13 +23,11 @@ std::optional<CurvePath> singlePath(const Geometry& geometry, const ZorvaDocumen
     return std::move(paths.front());
 }
 
-bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
 }  // namespace
 
 std::optional<Vec2> closestPoint(const Geometry& geometry, Vec2 point, const ZorvaDocument* doc) {
     if (const auto* p = geometry.as<Vec2>()) return *p;
-    if (!finite(point)) return std::nullopt;
+    if (!point.isFinite()) return std::nullopt;
     std::optional<PathClosest> best;
     for (const CurvePath& path : CurvePath::all(geometry, doc, 0)) {
         if (path.pieces.empty()) continue;
@@ -41,7 +39,7 @@ std::optional<Vec2> closestPoint(const Geometry& geometry, Vec2 point, const Zor
 }
 
 std::optional<Vec2> tangent(const Geometry& geometry, Vec2 nearPoint, const ZorvaDocument* doc) {
-    if (!finite(nearPoint)) return std::nullopt;
+    if (!nearPoint.isFinite()) return std::nullopt;
     const auto path = singlePath(geometry, doc);
     if (!path) return std::nullopt;
     const double s = path->closest(nearPoint).s;

@@ -33,9 +33,7 @@ namespace {
 // piece, kept so that its p1 matches what a swept evaluation gives.
 constexpr double kSinTwoPi = -2.4492935982947064e-16;
 
-bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
-bool coincide(Vec2 a, Vec2 b) { return a.isClose(b, 1e-9); }
+bool filletCoincide(Vec2 a, Vec2 b) { return a.isClose(b, 1e-9); }
 
 CurvePiece straightPiece(Vec2 a, Vec2 b) { return CurvePiece{.isArc = false, .p0 = a, .p1 = b}; }
 
@@ -110,7 +108,7 @@ std::optional<FilletResult> roundCorner(const Geometry& a, Vec2 pickA, const Geo
                 const double score = ta->distance(pickA) + tb->distance(pickB);
                 if (!chosen || score < chosen->score) chosen = Candidate{hit.p, *ta, *tb, score};
             }
-    if (!chosen || coincide(chosen->ta, chosen->tb)) return std::nullopt;
+    if (!chosen || filletCoincide(chosen->ta, chosen->tb)) return std::nullopt;
 
     const Vec2 f = chosen->center;
     const Vec2 h = chosen->ta - f, l = chosen->tb - f;
@@ -131,17 +129,17 @@ std::optional<FilletResult> roundCorner(const Geometry& a, Vec2 pickA, const Geo
 
 std::optional<CurvePiece> carrier(const Geometry& g) {
     if (const auto* line = g.as<LineGeom>()) {
-        if (!finite(line->a) || !finite(line->b) || line->a.isClose(line->b, 1e-12)) return std::nullopt;
+        if (!line->a.isFinite() || !line->b.isFinite() || line->a.isClose(line->b, 1e-12)) return std::nullopt;
         return straightPiece(line->a, line->b);
     }
     if (const auto* arc = g.as<ArcGeom>()) {
-        if (!(arc->radius > 1e-9) || !std::isfinite(arc->radius) || !finite(arc->center) ||
+        if (!(arc->radius > 1e-9) || !std::isfinite(arc->radius) || !arc->center.isFinite() ||
             !std::isfinite(arc->start) || !std::isfinite(arc->end))
             return std::nullopt;
         return arcPiece(arc->center, arc->radius, arc->start, arcSweep(*arc));
     }
     if (const auto* circle = g.as<CircleGeom>()) {
-        if (!(circle->radius > 1e-9) || !std::isfinite(circle->radius) || !finite(circle->center))
+        if (!(circle->radius > 1e-9) || !std::isfinite(circle->radius) || !circle->center.isFinite())
             return std::nullopt;
         return fullCirclePiece(circle->center, circle->radius);
     }
@@ -159,7 +157,7 @@ std::vector<CurvePiece> offsetCarriers(const CurvePiece& piece, double d) {
 }
 
 std::optional<Geometry> tangentTrim(const Geometry& g, Vec2 at, Vec2 into) {
-    if (!finite(at) || !finite(into)) return std::nullopt;
+    if (!at.isFinite() || !into.isFinite()) return std::nullopt;
     if (const auto* line = g.as<LineGeom>()) {
         const double da = (line->a - at).dot(into), db = (line->b - at).dot(into);
         const double tol = -1e-9 * std::max(line->a.distance(line->b), 1.0);
@@ -185,12 +183,12 @@ std::optional<Geometry> tangentTrim(const Geometry& g, Vec2 at, Vec2 into) {
 }
 
 std::optional<Geometry> cornerTrim(const Geometry& g, Vec2 pick, Vec2 at) {
-    if (!finite(pick) || !finite(at)) return std::nullopt;
+    if (!pick.isFinite() || !at.isFinite()) return std::nullopt;
     if (const auto* line = g.as<LineGeom>()) {
         const CurvePiece piece = straightPiece(line->a, line->b);
         const double tp = piece.param(pick), tx = piece.param(at);
         const LineGeom out = tx > tp ? LineGeom{line->a, at} : LineGeom{at, line->b};
-        if (coincide(out.a, out.b)) return std::nullopt;
+        if (filletCoincide(out.a, out.b)) return std::nullopt;
         return Geometry(out);
     }
     if (g.as<CircleGeom>()) return g;
@@ -216,7 +214,7 @@ std::optional<Geometry> cornerTrim(const Geometry& g, Vec2 pick, Vec2 at) {
 
 std::optional<FilletResult> polylineCorner(const PolylineGeom& poly, Vec2 pickA, Vec2 pickB,
                                            const CornerBuilder& make) {
-    if (!finite(pickA) || !finite(pickB)) return std::nullopt;
+    if (!pickA.isFinite() || !pickB.isFinite()) return std::nullopt;
     const auto path = CurvePath::polylinePath(poly.vertices, poly.closed);
     if (!path) return std::nullopt;
     const double sa = path->closest(pickA).s, sb = path->closest(pickB).s;
@@ -250,7 +248,7 @@ std::optional<FilletResult> polylineCorner(const PolylineGeom& poly, Vec2 pickA,
     }
     if (!poly.closed && !(0 < k && k < n - 1)) return std::nullopt;
     const PolyVertex old = poly.vertices[std::size_t(k)];
-    if (!coincide(corner, old.p)) return std::nullopt;
+    if (!filletCoincide(corner, old.p)) return std::nullopt;
 
     auto replacement = make(old.p, previous, next, firstOnIncoming);
     if (!replacement || replacement->empty()) return std::nullopt;
@@ -262,7 +260,7 @@ std::optional<FilletResult> polylineCorner(const PolylineGeom& poly, Vec2 pickA,
 }
 
 std::optional<FilletResult> fillet(const Geometry& a, Vec2 pickA, const Geometry& b, Vec2 pickB, double radius) {
-    if (!finite(pickA) || !finite(pickB) || !std::isfinite(radius)) return std::nullopt;
+    if (!pickA.isFinite() || !pickB.isFinite() || !std::isfinite(radius)) return std::nullopt;
     const double r = radius < 0 ? 0 : radius;
 
     if (a == b) {

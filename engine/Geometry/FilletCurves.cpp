@@ -33,8 +33,6 @@ namespace zorva::Modify {
 
 namespace {
 
-bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
 // The point at distance r to the left (σ = +1) or right (σ = −1) of the
 // path at parameter t.
 Vec2 offsetPoint(const CurvePath& path, double t, double sigma, double r) {
@@ -82,7 +80,7 @@ std::optional<FilletCurve> FilletCurve::make(const Geometry& g, double reach) {
     }
     if (const auto* line = g.as<LineGeom>()) {
         const Vec2 u = (line->b - line->a).normalized();
-        if (u == Vec2::zero || !finite(line->a) || !finite(line->b)) return std::nullopt;
+        if (u == Vec2::zero || !line->a.isFinite() || !line->b.isFinite()) return std::nullopt;
         auto path = CurvePath::fromPoints({line->a - u * reach, line->b + u * reach}, false, CurvePath::Kind::line);
         if (!path) return std::nullopt;
         return FilletCurve{g, std::move(*path), true};
@@ -93,7 +91,7 @@ std::optional<FilletCurve> FilletCurve::make(const Geometry& g, double reach) {
 }
 
 std::optional<Geometry> FilletCurve::kept(Vec2 pick, Vec2 at, double sx) const {
-    if (!finite(pick) || !finite(at) || !std::isfinite(sx)) return std::nullopt;
+    if (!pick.isFinite() || !at.isFinite() || !std::isfinite(sx)) return std::nullopt;
     if (g.as<ArcGeom>()) return cornerTrim(g, pick, at);
     if (g.as<CircleGeom>()) return g;
     if (const auto* line = g.as<LineGeom>()) {
@@ -111,7 +109,7 @@ std::optional<Geometry> FilletCurve::kept(Vec2 pick, Vec2 at, double sx) const {
 
 std::optional<FilletResult> filletCurves(const Geometry& a, Vec2 pickA, const Geometry& b, Vec2 pickB,
                                          double radius) {
-    if (!finite(pickA) || !finite(pickB) || !std::isfinite(radius)) return std::nullopt;
+    if (!pickA.isFinite() || !pickB.isFinite() || !std::isfinite(radius)) return std::nullopt;
     const double r = radius < 0 ? 0 : radius;
     const double span = reach(a, b);
     const auto A = FilletCurve::make(a, span);
@@ -169,7 +167,7 @@ std::optional<FilletResult> filletCurves(const Geometry& a, Vec2 pickA, const Ge
             const Vec2 p = A->path.point(tA);
             const Vec2 center = offsetPoint(A->path, tA, sigma, r);
             const PathClosest foot = B->path.closest(center);
-            if (!std::isfinite(foot.s) || !finite(center)) continue;
+            if (!std::isfinite(foot.s) || !center.isFinite()) continue;
 
             // A centre beyond the second curve's ends has no tangent point on it.
             const PathIndex onB = B->path.index(foot.s);

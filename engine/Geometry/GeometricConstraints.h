@@ -209,6 +209,9 @@ std::optional<double> displayValue(const GeoConstraint& c, const ConstraintSet& 
                                    std::int64_t depth = 0);
 // The target each constraint's equations are solved for.
 std::optional<double> target(const GeoConstraint& c, const ConstraintSet& set, const ZorvaDocument& doc);
+// The targets of a list of constraints, in order.
+std::vector<std::optional<double>> targets(const std::vector<GeoConstraint>& list, const ConstraintSet& set,
+                                           const ZorvaDocument& doc);
 
 // ---- solving --------------------------------------------------------------------------
 
@@ -236,6 +239,10 @@ RankResult rankAnalysis(const std::vector<GeoConstraint>& constraints, const std
 // does not converge leaves the geometry as it was.
 std::optional<SolveReport> solve(ZorvaDocument& doc, const std::optional<std::set<std::int64_t>>& prefer,
                                  std::int64_t maxIterations);
+// The same solve with the whole system in dense matrices, exactly as first
+// written: the yardstick of tests and benchmarks, far too slow for drawings.
+std::optional<SolveReport> solveReference(ZorvaDocument& doc, const std::optional<std::set<std::int64_t>>& prefer,
+                                          std::int64_t maxIterations);
 // Solves when a constrained entity changed since the last solve; whether the
 // document changed.
 bool updateAll(ZorvaDocument& doc);

@@ -152,6 +152,15 @@ double signedArea(const std::vector<Vec2>& loop) {
     return twice / 2;
 }
 
+std::optional<CircleGeom> circleFrom3(Vec2 p1, Vec2 p2, Vec2 p3) {
+    const double d = 2 * (p1.x * (p2.y - p3.y) + p2.x * (p3.y - p1.y) + p3.x * (p1.y - p2.y));
+    if (!(std::fabs(d) > 1e-12)) return std::nullopt;
+    const double s1 = p1.lengthSquared(), s2 = p2.lengthSquared(), s3 = p3.lengthSquared();
+    const Vec2 c{(s1 * (p2.y - p3.y) + s2 * (p3.y - p1.y) + s3 * (p1.y - p2.y)) / d,
+                 (s1 * (p3.x - p2.x) + s2 * (p1.x - p3.x) + s3 * (p2.x - p1.x)) / d};
+    return CircleGeom{c, c.distance(p1)};
+}
+
 double signedArea(const std::vector<PolyVertex>& loop) {
     const std::size_t n = loop.size();
     if (n < 2) return 0;
@@ -319,6 +328,36 @@ std::optional<Vec2> centroid(const Geometry& geometry, const ZorvaDocument* doc)
     case Geometry::Kind::solid: return ofBox();
     default: return ofRuns();
     }
+}
+
+bool isFinite(const Geometry& geometry) {
+    auto ok = [](double v) { return std::isfinite(v); };
+    auto okPoint = [&](Vec2 p) { return ok(p.x) && ok(p.y); };
+    auto okPoints = [&](const std::vector<Vec2>& points) {
+        for (Vec2 p : points)
+            if (!okPoint(p)) return false;
+        return true;
+    };
+    if (const auto* p = geometry.as<Vec2>()) return okPoint(*p);
+    if (const auto* l = geometry.as<LineGeom>()) return okPoint(l->a) && okPoint(l->b);
+    if (const auto* c = geometry.as<CircleGeom>()) return okPoint(c->center) && ok(c->radius);
+    if (const auto* a = geometry.as<ArcGeom>()) return okPoint(a->center) && ok(a->radius) && ok(a->start) && ok(a->end);
+    if (const auto* e = geometry.as<EllipseGeom>())
+        return okPoint(e->center) && okPoint(e->majorAxis) && ok(e->ratio) && ok(e->start) && ok(e->end);
+    if (const auto* poly = geometry.as<PolylineGeom>()) {
+        for (const PolyVertex& v : poly->vertices)
+            if (!okPoint(v.p) || !ok(v.bulge)) return false;
+        return ok(poly->width);
+    }
+    if (const auto* s = geometry.as<SplineGeom>()) {
+        for (double k : s->knots)
+            if (!ok(k)) return false;
+        if (s->weights)
+            for (double w : *s->weights)
+                if (!ok(w)) return false;
+        return okPoints(s->controlPoints) && okPoints(s->fitPoints);
+    }
+    return true;
 }
 
 }  // namespace zorva::GeometryOps

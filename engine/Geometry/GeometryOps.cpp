@@ -93,18 +93,6 @@ std::vector<Vec2> arcPoints(Vec2 center, double radius, double start, double swe
     return out;
 }
 
-BulgeArc bulgeArc(Vec2 a, Vec2 b, double bulge) {
-    const double sweep = 4 * std::atan(bulge);
-    const double half = std::fabs(sweep) / 2;
-    const Vec2 chord = b - a;
-    const double chordLength = chord.length();
-    const double radius = chordLength / (2 * std::sin(half));
-    const Vec2 normal = chordLength < 1e-9 ? Vec2::zero : Vec2(-chord.y, chord.x) / chordLength;
-    const double h = bulge > 0 ? std::cos(half) * radius : -std::cos(half) * radius;
-    const Vec2 center = (a + b) * 0.5 + normal * h;
-    return {center, std::fabs(radius), std::atan2(a.y - center.y, a.x - center.x), sweep};
-}
-
 std::vector<Vec2> ellipsePoints(const EllipseGeom& e) {
     const double sweep = e.isFull() ? kTwoPi : normAngle(e.end - e.start);
     const int n = segments(e.majorAxis.length(), sweep);

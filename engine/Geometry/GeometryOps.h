@@ -23,15 +23,6 @@ struct HatchGeom;
 struct SolidGeom;
 struct ZorvaDocument;
 
-// A circular arc from a to b: centre, radius, start angle of a seen from the
-// centre, and signed sweep (positive counter-clockwise).
-struct BulgeArc {
-    Vec2 center;
-    double radius = 0;
-    double start = 0;
-    double sweep = 0;
-};
-
 // An ordered list of points; a closed run repeats its first point at the end.
 using PointRun = std::vector<Vec2>;
 
@@ -58,11 +49,7 @@ int segments(double radius, double sweep);
 // chords + 1 points from the start angle to start + sweep.
 std::vector<Vec2> arcPoints(Vec2 center, double radius, double start, double sweep);
 
-// The arc from a to b whose bulge is the tangent of a quarter of its sweep.
-// The centre lies on the chord's bisector, on the left of a→b for a positive
-// bulge below a half turn and crossing the chord beyond it (the signed rule
-// keeps major arcs right). Never fails; callers skip |bulge| <= 1e-12.
-BulgeArc bulgeArc(Vec2 a, Vec2 b, double bulge);
+// bulgeArc, the arc a bulge stands for: engine/Model/CurveRecords.h.
 
 std::vector<Vec2> ellipsePoints(const EllipseGeom& ellipse);
 // Bulges above 1e-9 in magnitude become arcs; a closed run ends on its start.
@@ -103,11 +90,19 @@ BBox2 bounds(const ZorvaDocument& doc, bool includeElements);
 std::vector<Vec2> corners(const BBox2& box);
 
 double length(const Geometry& geometry, const ZorvaDocument* doc = nullptr);
+// False when a point, radius, angle, bulge, width, knot or weight of a curve
+// (point, line, circle, arc, ellipse, polyline, spline) is not a finite
+// number; other kinds count as finite. Edits check their results with it, so
+// a NaN or an infinity never reaches the drawing.
+bool isFinite(const Geometry& geometry);
 double polylineLength(const PolylineGeom& polyline);
 // Ramanujan's formula for a full ellipse, Simpson's rule for an arc.
 double ellipseLength(const EllipseGeom& ellipse);
 // Positive counter-clockwise; the closing edge is always included.
 double signedArea(const std::vector<Vec2>& loop);
+// The circle through three points; nothing when twice their signed
+// triangle area is 1e-12 or less in size.
+std::optional<CircleGeom> circleFrom3(Vec2 p1, Vec2 p2, Vec2 p3);
 // The loop is read as closed; bulge segments add or remove their circular segment.
 double signedArea(const std::vector<PolyVertex>& loop);
 // Nothing for kinds that enclose no area (open curves, arcs, texts...).

@@ -10,6 +10,7 @@
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Model/AnnotationRecords.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -26,6 +27,13 @@ struct DimensionPrimitives {
     std::vector<PointRun> lines;
     std::vector<PointRun> arrows;
     std::optional<TextGeom> text;
+};
+
+// One meshed piece of a 3D object: its triangles (corner triples) and its
+// feature edges (none when the mesher gave none).
+struct MeshPiece {
+    std::vector<std::array<Vec3, 3>> triangles;
+    std::vector<std::vector<Vec3>> edges;
 };
 
 struct GeometryHooks {
@@ -45,6 +53,10 @@ struct GeometryHooks {
     // whole list) and restyled by the document's object styles.
     // Fallback: the empty box (elements add nothing to the extents).
     std::function<BBox2(const ZorvaDocument&, const std::vector<const BIMElement*>&)> elementsPlanBounds;
+    // The mesh groups of an entity as the mesh builder makes them, one piece
+    // per group. Fallback: a solid's stored mesh, or a box from its origin,
+    // size and rotation, as one piece without edges; nothing for other kinds.
+    std::function<std::vector<MeshPiece>(const Entity&, const ZorvaDocument&)> entityMeshes;
 };
 
 namespace GeometryServices {
@@ -57,6 +69,7 @@ std::vector<Vec2> textBoxCorners(const TextGeom& text, const ZorvaDocument& doc)
 DimensionPrimitives dimensionPrimitives(const DimensionGeom& dimension, const DimStyle& style);
 std::optional<Vec2> constructionBasePoint(const Entity& entity);
 BBox2 elementsPlanBounds(const ZorvaDocument& doc, const std::vector<const BIMElement*>& elements);
+std::vector<MeshPiece> entityMeshes(const Entity& entity, const ZorvaDocument& doc);
 
 // The style dimensions are measured with when no document is at hand:
 // "Standard", text height and arrows 2.5 (closed filled), extension offset 1,

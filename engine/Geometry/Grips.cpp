@@ -35,8 +35,6 @@ namespace {
 constexpr double kLengthEps = 1e-12;
 constexpr double kUnitEps = 1e-9;
 
-bool isFinite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
 // A grip index as a vector position, or nothing when outside 0 … count−1.
 std::optional<std::size_t> slot(int index, std::size_t count) {
     if (index < 0 || static_cast<std::size_t>(index) >= count) return std::nullopt;
@@ -335,7 +333,7 @@ std::vector<Grip> grips(const Geometry& geometry) {
 
 Geometry stretched(const Geometry& geometry, const Grip& grip, Vec2 to) {
     // A target that is no point would put NaN into the record.
-    if (!isFinite(to)) return geometry;
+    if (!to.isFinite()) return geometry;
     const Vec2 d = to - grip.point;
     switch (geometry.kind()) {
     case Geometry::Kind::point: return to;
@@ -383,7 +381,7 @@ Geometry stretched(const Geometry& geometry, const Grip& grip, Vec2 to) {
 }
 
 std::optional<Geometry> apply(GripAction action, const Geometry& geometry, const Grip& grip, Vec2 to) {
-    if (!isFinite(to)) return std::nullopt;
+    if (!to.isFinite()) return std::nullopt;
     if (action == GripAction::stretch) return stretched(geometry, grip, to);
     const auto* line = geometry.as<LineGeom>();
     const auto* arc = geometry.as<ArcGeom>();

@@ -33,8 +33,6 @@ namespace {
 // Below this many piece pairs a plain scan beats building a box tree.
 constexpr std::size_t kIndexedPairs = 256;
 
-bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
 // The candidates of a straight operand (start q, direction d) on a circle, in
 // the line's direction.
 void lineCircle(Vec2 q, Vec2 d, Vec2 c, double r, std::vector<Vec2>& out) {
@@ -171,7 +169,7 @@ std::vector<PieceHit> intersect(const CurvePiece& a, const CurvePiece& b, bool e
     const double epsB = b.paramEps();
     for (Vec2 p : carrierCandidates(a, b)) {
         // Non-finite input makes non-finite candidates; they meet nothing.
-        if (!finite(p)) continue;
+        if (!p.isFinite()) continue;
         const double ta = a.param(p);
         const double tb = b.param(p);
         if (!extA && !(-epsA <= ta && ta <= 1 + epsA)) continue;
@@ -222,7 +220,7 @@ std::vector<Vec2> dedupe(const std::vector<Vec2>& points, double tol) {
     // coordinates) sits in p's cell or one of its eight neighbours.
     std::unordered_map<CellKey, std::vector<std::size_t>, CellHash> grid;
     for (Vec2 p : points) {
-        if (!finite(p)) {
+        if (!p.isFinite()) {
             kept.push_back(p);  // differences with it are NaN: it matches nothing
             continue;
         }

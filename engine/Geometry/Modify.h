@@ -15,6 +15,7 @@
 
 #include "engine/Math/Vector.h"
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -53,6 +54,10 @@ std::optional<Geometry> extendSpline(const SplineGeom& spline, Vec2 pick, const 
 // as possible; the joined results come first, then every input that took no
 // part, in input order.
 std::vector<Geometry> join(const std::vector<Geometry>& geometries);
+// The same, also telling for each result the inputs it was made from (input
+// indices in the order the chain took them in; an input that joined nothing
+// stands alone), so that a command can leave untouched what did not join.
+std::vector<Geometry> join(const std::vector<Geometry>& geometries, std::vector<std::vector<std::size_t>>* sources);
 // The simpler geometries a compound geometry is drawn with (polyline, hatch,
 // insert, dimension, leader, table); nothing for every other kind and for an
 // insert of a block the document lacks.

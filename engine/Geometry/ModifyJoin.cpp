@@ -28,7 +28,6 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
-#include <unordered_map>
 #include <utility>
 
 namespace zorva::Modify {
@@ -37,7 +36,7 @@ namespace {
 
 struct Chain {
     std::deque<CurvePiece> pieces;  // in travel order; grows at both ends
-    std::vector<Geometry> sources;
+    std::vector<std::size_t> sources;  // input indices, in the order they were taken in
     double width = 0;  // the widest source polyline's
 };
 
@@ -47,14 +46,14 @@ bool finitePieces(const CurvePath& path) {
     });
 }
 
-std::optional<Chain> chainOf(const Geometry& geometry) {
+std::optional<Chain> chainOf(const Geometry& geometry, std::size_t index) {
     const auto* polyline = geometry.as<PolylineGeom>();
     const bool joinable = geometry.as<LineGeom>() || geometry.as<ArcGeom>() || (polyline && !polyline->closed);
     if (!joinable) return std::nullopt;
     auto path = CurvePath::make(geometry);
     // Non-finite coordinates would make every end meet every other.
     if (!path || !finitePieces(*path)) return std::nullopt;
-    return Chain{{path->pieces.begin(), path->pieces.end()}, {geometry}, polyline ? polyline->width : 0.0};
+    return Chain{{path->pieces.begin(), path->pieces.end()}, {index}, polyline ? polyline->width : 0.0};
 }
 
 std::deque<CurvePiece> reversed(std::deque<CurvePiece> pieces) {
@@ -70,73 +69,6 @@ std::deque<CurvePiece> reversed(std::deque<CurvePiece> pieces) {
     return pieces;
 }
 
-// The chains' own ends in cells of the meeting tolerance, so that finding the
-// first remaining chain that meets a point looks at nine cells, not at every
-// chain. Chains waiting in the list never change (only the one being grown
-// does), so their ends are filed once; a merged chain is only marked taken.
-class EndGrid {
-public:
-    EndGrid(const std::vector<Chain>& chains, Vec2 origin, double tol) : chains_(chains), origin_(origin), tol_(tol) {
-        taken_.assign(chains.size(), false);
-        for (std::size_t i = 0; i < chains.size(); ++i) {
-            file(chains[i].pieces.front().p0, i);
-            file(chains[i].pieces.back().p1, i);
-        }
-    }
-
-    void take(std::size_t i) { taken_[i] = true; }
-    bool taken(std::size_t i) const { return taken_[i]; }
-
-    // The lowest-numbered chain not yet taken with an end meeting a or b.
-    std::optional<std::size_t> firstMeeting(Vec2 a, Vec2 b) const {
-        std::optional<std::size_t> best;
-        for (Vec2 p : {a, b}) {
-            const auto [cx, cy] = cell(p);
-            for (std::int64_t dx = -1; dx <= 1; ++dx) {
-                for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                    const auto found = cells_.find(key(cx + dx, cy + dy));
-                    if (found == cells_.end()) continue;
-                    for (std::size_t i : found->second) {
-                        if (taken_[i] || (best && *best <= i)) continue;
-                        const Vec2 s = chains_[i].pieces.front().p0;
-                        const Vec2 e = chains_[i].pieces.back().p1;
-                        if (s.isClose(p, tol_) || e.isClose(p, tol_)) best = i;
-                    }
-                }
-            }
-        }
-        return best;
-    }
-
-private:
-    // Cells a little wider than the tolerance, so two meeting points are never
-    // more than one cell apart whatever the rounding. Every end lies in the
-    // chains' box and a cell is at least a millionth of its larger side, so
-    // cell numbers stay near a million; the clamp only guards the cast when a
-    // box beyond the double range makes the quotient infinite or NaN.
-    std::int64_t cellNumber(double offset) const {
-        const double c = std::floor(offset / (tol_ * 1.0001));
-        return c >= 0 ? std::int64_t(std::min(c, 1e12)) : 0;
-    }
-    std::pair<std::int64_t, std::int64_t> cell(Vec2 p) const {
-        return {cellNumber(p.x - origin_.x), cellNumber(p.y - origin_.y)};
-    }
-    static std::uint64_t key(std::int64_t x, std::int64_t y) {
-        return (std::uint64_t(x) << 32) ^ (std::uint64_t(y) & 0xffffffffu);
-    }
-    void file(Vec2 p, std::size_t i) {
-        const auto [cx, cy] = cell(p);
-        auto& list = cells_[key(cx, cy)];
-        if (list.empty() || list.back() != i) list.push_back(i);
-    }
-
-    const std::vector<Chain>& chains_;
-    Vec2 origin_;
-    double tol_;
-    std::vector<bool> taken_;
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells_;
-};
-
 struct Joiner {
     double tol = 1e-6;
 
@@ -145,7 +77,7 @@ struct Joiner {
     // Takes the first chain that meets one of its ends into `chain`, tests in
     // the order: its start at our end, its end at our end, its end at our
     // start, its start at our start. Repeats until none meets or it closes.
-    void grow(Chain& chain, const std::vector<Chain>& all, EndGrid& grid) const {
+    void grow(Chain& chain, const std::vector<Chain>& all, ModifySupport::EndGrid& grid) const {
         for (;;) {
             const Vec2 start = chain.pieces.front().p0;
             const Vec2 end = chain.pieces.back().p1;
@@ -201,8 +133,8 @@ struct Joiner {
         return std::nullopt;
     }
 
-    Geometry finish(const Chain& chain) const {
-        if (chain.sources.size() == 1) return chain.sources.front();
+    Geometry finish(const Chain& chain, const std::vector<Geometry>& inputs) const {
+        if (chain.sources.size() == 1) return inputs[chain.sources.front()];
         const Vec2 start = chain.pieces.front().p0;
         const Vec2 end = chain.pieces.back().p1;
         const bool closed = meet(start, end);
@@ -219,14 +151,16 @@ struct Joiner {
 
 }  // namespace
 
-std::vector<Geometry> join(const std::vector<Geometry>& geometries) {
+std::vector<Geometry> join(const std::vector<Geometry>& geometries) { return join(geometries, nullptr); }
+
+std::vector<Geometry> join(const std::vector<Geometry>& geometries, std::vector<std::vector<std::size_t>>* sources) {
     std::vector<Chain> chains;
-    std::vector<Geometry> passed;
-    for (const Geometry& geometry : geometries) {
-        if (auto chain = chainOf(geometry))
+    std::vector<std::size_t> passed;
+    for (std::size_t i = 0; i < geometries.size(); ++i) {
+        if (auto chain = chainOf(geometries[i], i))
             chains.push_back(std::move(*chain));
         else
-            passed.push_back(geometry);
+            passed.push_back(i);
     }
 
     BBox2 box;
@@ -235,17 +169,25 @@ std::vector<Geometry> join(const std::vector<Geometry>& geometries) {
     const double side = box.isEmpty() ? 0 : std::max(box.width(), box.height());
     Joiner joiner;
     joiner.tol = 1e-6 * (side >= 1 ? side : 1.0);
-    EndGrid grid(chains, box.isEmpty() ? Vec2::zero : box.min, joiner.tol);
+    std::vector<std::pair<Vec2, Vec2>> ends;
+    ends.reserve(chains.size());
+    for (const Chain& chain : chains) ends.emplace_back(chain.pieces.front().p0, chain.pieces.back().p1);
+    ModifySupport::EndGrid grid(std::move(ends), box.isEmpty() ? Vec2::zero : box.min, joiner.tol);
 
     std::vector<Geometry> out;
+    if (sources) sources->clear();
     for (std::size_t i = 0; i < chains.size(); ++i) {
         if (grid.taken(i)) continue;
         grid.take(i);
         Chain chain = chains[i];
         joiner.grow(chain, chains, grid);
-        out.push_back(joiner.finish(chain));
+        out.push_back(joiner.finish(chain, geometries));
+        if (sources) sources->push_back(chain.sources);
     }
-    out.insert(out.end(), passed.begin(), passed.end());
+    for (std::size_t i : passed) {
+        out.push_back(geometries[i]);
+        if (sources) sources->push_back({i});
+    }
     return out;
 }
 

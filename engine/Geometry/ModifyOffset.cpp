@@ -33,8 +33,6 @@ namespace zorva::Modify {
 
 namespace {
 
-bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
 // An offset piece and the input vertex at the end of the piece it came from,
 // the centre of a round corner should one be needed there.
 struct OffsetRecord {
@@ -127,7 +125,7 @@ CornerPass joinCorners(const std::vector<OffsetRecord>& raw, bool closed, double
 }  // namespace
 
 bool leftSide(const CurvePath& path, Vec2 point) {
-    if (path.pieces.empty() || !finite(point)) return false;
+    if (path.pieces.empty() || !point.isFinite()) return false;
     if (!path.closed) {
         const PathClosest near = path.closest(point);
         if (!std::isfinite(near.s)) return false;
@@ -211,7 +209,7 @@ std::optional<Geometry> offsetSampled(const CurvePath& path, double distance) {
 
 std::optional<Geometry> offset(const Geometry& geometry, double distance, Vec2 towards) {
     const double d = std::fabs(distance);
-    if (!(d > 1e-9) || !std::isfinite(d) || !finite(towards)) return std::nullopt;
+    if (!(d > 1e-9) || !std::isfinite(d) || !towards.isFinite()) return std::nullopt;
 
     if (const auto* line = geometry.as<LineGeom>()) {
         const Vec2 along = line->b - line->a;

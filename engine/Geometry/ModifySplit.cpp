@@ -23,6 +23,7 @@
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Geometry/Intersections.h"
 #include "engine/Geometry/Modify.h"
+#include "engine/Geometry/ModifySupport.h"
 #include "engine/Model/Entity.h"
 
 #include <algorithm>
@@ -32,15 +33,13 @@ namespace zorva::Construct {
 
 namespace {
 
-bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
 // Path parameters of the path's points nearest the given points; points (and
 // answers) that are not finite are skipped, so nothing downstream sorts or
 // indexes with a NaN.
 std::vector<double> nearestParams(const CurvePath& path, const std::vector<Vec2>& points) {
     std::vector<double> out;
     for (Vec2 p : points) {
-        if (!finite(p)) continue;
+        if (!p.isFinite()) continue;
         const double s = path.closest(p).s;
         if (std::isfinite(s)) out.push_back(s);
     }
@@ -268,50 +267,68 @@ std::optional<PolylineVertices> polylineVertices(const Geometry& g, double toler
 
 std::vector<Geometry> weld(const std::vector<Geometry>& geometries, double tol, double sampling,
                            const ZorvaDocument* doc) {
+    return weld(geometries, tol, sampling, doc, nullptr);
+}
+
+std::vector<Geometry> weld(const std::vector<Geometry>& geometries, double tol, double sampling,
+                           const ZorvaDocument* doc, std::vector<std::vector<std::size_t>>* sources) {
     std::vector<Chain> chains;
-    std::vector<Geometry> others;
+    std::vector<std::size_t> others;
     for (std::size_t i = 0; i < geometries.size(); ++i) {
         auto vertices = polylineVertices(geometries[i], sampling, doc);
-        if (!vertices || vertices->vertices.size() < 2 || vertices->closed) others.push_back(geometries[i]);
+        if (!vertices || vertices->vertices.size() < 2 || vertices->closed) others.push_back(i);
         else chains.push_back({std::move(vertices->vertices), int(i)});
     }
 
     auto match = [tol](Vec2 a, Vec2 b) { return a.isClose(b, tol); };
-    auto closes = [&](const Chain& c) { return c.v.size() > 2 && match(c.v.front().p, c.v.back().p); };
+    auto closes = [&](const std::vector<PolyVertex>& v) { return v.size() > 2 && match(v.front().p, v.back().p); };
+
+    // Waiting chains never change, so their ends are filed once; the grid
+    // finds the first waiting chain that meets an end, as a scan would.
+    BBox2 box;
+    std::vector<std::pair<Vec2, Vec2>> ends;
+    ends.reserve(chains.size());
+    for (const Chain& c : chains) {
+        ends.emplace_back(c.v.front().p, c.v.back().p);
+        box.add(c.v.front().p);
+        box.add(c.v.back().p);
+    }
+    ModifySupport::EndGrid grid(std::move(ends), box.isEmpty() ? Vec2::zero : box.min, tol);
 
     std::vector<Geometry> out;
-    while (!chains.empty()) {
-        Chain c = std::move(chains.front());
-        chains.erase(chains.begin());
-        int merged = 1;
-        // Every pass merges one chain or stops, so this ends.
-        while (!closes(c)) {
-            std::size_t taken = chains.size();
-            for (std::size_t k = 0; k < chains.size() && taken == chains.size(); ++k) {
-                const auto& p = chains[k].v;
-                if (match(p.front().p, c.v.back().p)) appendAfter(c.v, p);
-                else if (match(p.back().p, c.v.back().p)) appendAfter(c.v, reversed(p));
-                else if (match(p.back().p, c.v.front().p)) prependBefore(c.v, p);
-                else if (match(p.front().p, c.v.front().p)) prependBefore(c.v, reversed(p));
-                else continue;
-                taken = k;
-            }
-            if (taken == chains.size()) break;
-            chains.erase(chains.begin() + std::ptrdiff_t(taken));
-            ++merged;
+    if (sources) sources->clear();
+    for (std::size_t first = 0; first < chains.size(); ++first) {
+        if (grid.taken(first)) continue;
+        grid.take(first);
+        std::vector<PolyVertex> v = chains[first].v;
+        std::vector<std::size_t> taken{std::size_t(chains[first].src)};
+        while (!closes(v)) {
+            const auto next = grid.firstMeeting(v.front().p, v.back().p);
+            if (!next) break;
+            const auto& p = chains[*next].v;
+            if (match(p.front().p, v.back().p)) appendAfter(v, p);
+            else if (match(p.back().p, v.back().p)) appendAfter(v, reversed(p));
+            else if (match(p.back().p, v.front().p)) prependBefore(v, p);
+            else prependBefore(v, reversed(p));
+            grid.take(*next);
+            taken.push_back(std::size_t(chains[*next].src));
         }
-        if (merged == 1) {
-            out.push_back(geometries[std::size_t(c.src)]);
+        if (sources) sources->push_back(taken);
+        if (taken.size() == 1) {
+            out.push_back(geometries[taken.front()]);
             continue;
         }
-        PolylineGeom poly{std::move(c.v), false, 0};
+        PolylineGeom poly{std::move(v), false, 0};
         if (poly.vertices.size() > 2 && match(poly.vertices.front().p, poly.vertices.back().p)) {
             poly.vertices.pop_back();
             poly.closed = true;
         }
         out.push_back(Geometry(std::move(poly)));
     }
-    out.insert(out.end(), others.begin(), others.end());
+    for (std::size_t i : others) {
+        out.push_back(geometries[i]);
+        if (sources) sources->push_back({i});
+    }
     return out;
 }
 

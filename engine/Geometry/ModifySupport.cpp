@@ -53,4 +53,58 @@ PolylineGeom movedEnd(const PolylineGeom& polyline, const CurvePiece& piece, boo
     return out;
 }
 
+// ---- end grid ---------------------------------------------------------------------
+
+namespace {
+
+std::uint64_t endGridKey(std::int64_t x, std::int64_t y) { return (std::uint64_t(x) << 32) ^ (std::uint64_t(y) & 0xffffffffu); }
+
+}  // namespace
+
+EndGrid::EndGrid(std::vector<std::pair<Vec2, Vec2>> ends, Vec2 origin, double tol)
+    : ends_(std::move(ends)), origin_(origin), tol_(tol) {
+    taken_.assign(ends_.size(), false);
+    for (std::size_t i = 0; i < ends_.size(); ++i) {
+        file(ends_[i].first, i);
+        file(ends_[i].second, i);
+    }
+}
+
+std::optional<std::size_t> EndGrid::firstMeeting(Vec2 a, Vec2 b) const {
+    std::optional<std::size_t> best;
+    for (Vec2 p : {a, b}) {
+        const auto [cx, cy] = cell(p);
+        for (std::int64_t dx = -1; dx <= 1; ++dx) {
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                const auto found = cells_.find(endGridKey(cx + dx, cy + dy));
+                if (found == cells_.end()) continue;
+                for (std::size_t i : found->second) {
+                    if (taken_[i] || (best && *best <= i)) continue;
+                    if (ends_[i].first.isClose(p, tol_) || ends_[i].second.isClose(p, tol_)) best = i;
+                }
+            }
+        }
+    }
+    return best;
+}
+
+// Cells a little wider than the tolerance, so two meeting points are never
+// more than one cell apart whatever the rounding. The clamp guards the cast
+// when a tiny tolerance or a huge box makes the quotient enormous, infinite
+// or NaN; points clamped together are still told apart by the exact test.
+std::int64_t EndGrid::cellNumber(double offset) const {
+    const double c = std::floor(offset / (tol_ * 1.0001));
+    return c >= 0 ? std::int64_t(std::min(c, 1e12)) : 0;
+}
+
+std::pair<std::int64_t, std::int64_t> EndGrid::cell(Vec2 p) const {
+    return {cellNumber(p.x - origin_.x), cellNumber(p.y - origin_.y)};
+}
+
+void EndGrid::file(Vec2 p, std::size_t i) {
+    const auto [cx, cy] = cell(p);
+    auto& list = cells_[endGridKey(cx, cy)];
+    if (list.empty() || list.back() != i) list.push_back(i);
+}
+
 }  // namespace zorva::ModifySupport

@@ -32,8 +32,6 @@ namespace zorva::Modify {
 
 namespace {
 
-bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
 // The geometry is never its own boundary; inserts among the boundaries
 // contribute every curve of their blocks.
 std::vector<CurvePath> boundaryPaths(const Geometry& geometry, const std::vector<Geometry>& boundaries,
@@ -249,7 +247,7 @@ std::optional<Geometry> extendEllipse(const EllipseGeom& ellipse, Vec2 pick,
 
 std::optional<Geometry> extend(const Geometry& geometry, Vec2 pick, const std::vector<Geometry>& boundaries,
                                const ZorvaDocument* doc) {
-    if (!finite(pick)) return std::nullopt;
+    if (!pick.isFinite()) return std::nullopt;
     const std::vector<CurvePath> paths = boundaryPaths(geometry, boundaries, doc);
     if (paths.empty()) return std::nullopt;
     if (const auto* line = geometry.as<LineGeom>()) return extendLine(*line, pick, paths);

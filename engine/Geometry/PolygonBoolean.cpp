@@ -32,8 +32,8 @@
 
 #include "engine/Geometry/PolygonBoolean.h"
 
-#include "engine/Commands/CommandGeometry.h"
 #include "engine/Geometry/BoxTree.h"
+#include "engine/Geometry/CommandGeometry.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Model/Entity.h"
 
@@ -45,8 +45,6 @@
 namespace zorva::PolygonBoolean {
 
 namespace {
-
-bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // Half the shoelace sum, as the loop is written (no recentring).
 double shoelace(const Loop& loop) {
@@ -223,7 +221,6 @@ struct Key {
     friend bool operator==(const Key&, const Key&) = default;
 };
 
-
 // The pieces of `edge` cut by the edges by[k] for k in `candidates` whose
 // boxes come within tol of it (others are passed over, so the candidates
 // may be a superset), appended to `out`. `cuts` is scratch.
@@ -393,7 +390,7 @@ LoopSet normalize(const LoopSet& set) {
         Loop finitePoints;
         finitePoints.reserve(raw.size());
         for (Vec2 p : raw)
-            if (finite(p)) finitePoints.push_back(p);
+            if (p.isFinite()) finitePoints.push_back(p);
         Loop loop = dedupe(finitePoints);
         if (loop.size() <= 2) continue;
         const double a = shoelace(loop);

@@ -10,8 +10,8 @@
 // document's lists, so that repeated searches over an unchanged drawing do
 // not measure every object again.
 
-#include "engine/Commands/DraftSettings.h"
 #include "engine/Geometry/CurveMath.h"
+#include "engine/Geometry/DraftSettings.h"
 #include "engine/Math/Vector.h"
 
 #include <cstdint>

@@ -10,12 +10,13 @@
 // written with six decimals, which merges the copies of one corner that
 // separate triangles carry.
 //
-// Triangles come from the solid's stored mesh, or for a box from its origin,
-// size and rotation. Mesh indices that name no position are skipped, so a
-// damaged mesh gives fewer triangles rather than reading out of bounds.
+// Triangles and feature edges come from the mesh builder, group by group,
+// through the kernel's hook table; without it, from the solid's stored mesh
+// or, for a box, from its origin, size and rotation.
 
 #include "engine/Geometry/Snap3D.h"
 
+#include "engine/Geometry/GeometryServices.h"
 #include "engine/Model/Document.h"
 #include "engine/Model/Solid.h"
 
@@ -83,36 +84,6 @@ std::string key(Vec3 p) {
 
 Vec3 unitNormal(const Triangle& t) { return (t[1] - t[0]).cross(t[2] - t[0]).normalized(); }
 
-// The triangles of a solid: its stored mesh, or a box built from its size.
-std::vector<Triangle> solidTriangles(const SolidGeom& solid) {
-    std::vector<Triangle> out;
-    if (!solid.meshVertices.empty() && !solid.meshTriangles.empty()) {
-        const auto& v = solid.meshVertices;
-        const auto& idx = solid.meshTriangles;
-        const auto named = [&](std::int64_t i) { return i >= 0 && std::uint64_t(i) < v.size(); };
-        for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
-            if (!named(idx[i]) || !named(idx[i + 1]) || !named(idx[i + 2])) continue;
-            out.push_back({v[std::size_t(idx[i])], v[std::size_t(idx[i + 1])], v[std::size_t(idx[i + 2])]});
-        }
-        return out;
-    }
-    if (solid.kind != SolidGeom::Kind::box) return out;
-    const Vec3 s = solid.size;
-    const double c = std::cos(solid.rotation), sn = std::sin(solid.rotation);
-    auto corner = [&](double x, double y, double z) {
-        return Vec3{solid.origin.x + x * c - y * sn, solid.origin.y + x * sn + y * c, solid.origin.z + z};
-    };
-    Vec3 p[8];
-    for (int i = 0; i < 8; ++i) p[i] = corner(i & 1 ? s.x : 0, i & 2 ? s.y : 0, i & 4 ? s.z : 0);
-    // Outward-wound quads: bottom, top, front, back, left, right.
-    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& q : quads) {
-        out.push_back({p[q[0]], p[q[1]], p[q[2]]});
-        out.push_back({p[q[0]], p[q[2]], p[q[3]]});
-    }
-    return out;
-}
-
 struct CacheEntry {
     Geometry geometry;
     std::optional<std::string> elevation;
@@ -132,7 +103,7 @@ std::optional<std::string> prop(const Entity& e, const char* name) {
     return it->second;
 }
 
-std::optional<Features> solidFeatures(const Entity& entity) {
+std::optional<Features> solidFeatures(const Entity& entity, const ZorvaDocument& doc) {
     const auto elevationProp = prop(entity, "elevation"), zProp = prop(entity, "z");
     Hasher h;
     hashAppend(h, entity.geometry);
@@ -148,22 +119,26 @@ std::optional<Features> solidFeatures(const Entity& entity) {
             it->second.z == zProp)
             return it->second.features;
     }
-    const std::vector<Triangle> triangles = solidTriangles(*entity.geometry.as<SolidGeom>());
-    if (triangles.empty()) return std::nullopt;
+    const auto pieces = GeometryServices::entityMeshes(entity, doc);
+    if (pieces.empty()) return std::nullopt;
     Features f;
-    f.triangles = triangles;
     std::set<std::string> vertexKeys, midKeys;
-    for (const auto& edge : featureEdges(triangles)) {
-        if (edge.size() < 2) continue;
-        for (Vec3 p : edge)
-            if (vertexKeys.insert(key(p)).second) f.vertices.push_back(p);
-        for (std::size_t i = 0; i + 1 < edge.size(); ++i) {
-            const Vec3 m = (edge[i] + edge[i + 1]) * 0.5;
-            if (midKeys.insert(key(m)).second) f.midpoints.push_back(m);
+    for (const auto& piece : pieces) {
+        f.triangles.insert(f.triangles.end(), piece.triangles.begin(), piece.triangles.end());
+        const auto edges = piece.edges.empty() ? featureEdges(piece.triangles) : piece.edges;
+        for (const auto& edge : edges) {
+            if (edge.size() < 2) continue;
+            for (Vec3 p : edge)
+                if (vertexKeys.insert(key(p)).second) f.vertices.push_back(p);
+            for (std::size_t i = 0; i + 1 < edge.size(); ++i) {
+                const Vec3 m = (edge[i] + edge[i + 1]) * 0.5;
+                if (midKeys.insert(key(m)).second) f.midpoints.push_back(m);
+            }
         }
+        const auto centres = faceCenters(piece.triangles);
+        f.faceCenters.insert(f.faceCenters.end(), centres.begin(), centres.end());
     }
-    f.faceCenters = faceCenters(triangles);
-    for (const Triangle& t : triangles)
+    for (const Triangle& t : f.triangles)
         for (Vec3 p : t) f.bounds.add(p.xy());
     for (Vec3 p : f.vertices) f.bounds.add(p.xy());
 
@@ -185,8 +160,8 @@ void clearCache() {
     cache().clear();
 }
 
-std::optional<Features> features(const Entity& entity, const ZorvaDocument&) {
-    if (entity.geometry.as<SolidGeom>()) return solidFeatures(entity);
+std::optional<Features> features(const Entity& entity, const ZorvaDocument& doc) {
+    if (entity.geometry.as<SolidGeom>()) return solidFeatures(entity, doc);
     if (const auto* spline = entity.geometry.as<SplineGeom>()) {
         double z = 0;
         if (auto text = prop(entity, "elevation")) {

@@ -10,7 +10,7 @@
 // `DynamicUCS` finds the highest solid face under a plan point and describes
 // it as a frame in which typed coordinates can be read.
 
-#include "engine/Commands/DraftSettings.h"
+#include "engine/Geometry/DraftSettings.h"
 #include "engine/Math/Vector.h"
 
 #include <array>

@@ -1,17 +1,22 @@
 #include "engine/Host/JSRuntime.h"
 
 #include "engine/Commands/Editor.h"
+#include "engine/Host/JavaScriptCoreLibrary.h"
 #include "engine/Host/ScriptFunctions.h"
 #include "engine/Math/Json.h"
 #include "engine/Math/TextCase.h"
 
-#include <JavaScriptCore/JavaScript.h>
 #include <boost/json.hpp>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -33,46 +38,114 @@ const std::string kRegisterCommand = "registerCommand";
 // for the script thread, before it gives other tasks a turn.
 constexpr auto kServeWait = std::chrono::milliseconds(2);
 
+// ---- stopping a runaway script ----
+//
+// JavaScriptCore's watchdog calls back into the runtime each time a script
+// has used this much processor time on its thread; the callback ends the
+// script when an interrupt came in since the script started or when the
+// process has grown by more than the memory limit since then. A script that
+// waits in a `zorva` call looks at the interrupt on its own.
+
+constexpr double kWatchdogSeconds = 0.05;
+constexpr auto kInterruptPoll = std::chrono::milliseconds(20);
+
+const std::string kInterruptedMessage = "The script was interrupted.";
+const std::string kOutOfMemoryMessage = "The script ran out of memory.";
+
+// Interrupts so far (SIGINT or JSRuntime::interrupt); a script started at
+// count n is interrupted once the count differs. Lock-free, so the signal
+// handler may add to it.
+std::atomic<unsigned> gInterrupts{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free);
+
+// A quarter of the physical memory: a script can use a lot, but the machine
+// keeps room for the program and everything else.
+std::size_t defaultScriptMemoryLimit() {
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return std::size_t(2) << 30;
+    return static_cast<std::size_t>(pages) / 4 * static_cast<std::size_t>(pageSize);
+}
+
+std::atomic<std::size_t>& scriptMemoryLimit() {
+    static std::atomic<std::size_t> limit{defaultScriptMemoryLimit()};
+    return limit;
+}
+
+// The process's resident memory in bytes, 0 when it cannot be read.
+std::size_t residentBytes() {
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) return 0;
+    unsigned long size = 0, resident = 0;
+    const bool read = std::fscanf(statm, "%lu %lu", &size, &resident) == 2;
+    std::fclose(statm);
+    return read ? static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// While any script runs, SIGINT interrupts the scripts instead of ending the
+// program; the previous disposition is back as soon as none runs. Main
+// thread only.
+int gScriptsRunning = 0;
+struct sigaction gSigintBefore {};
+
+void interruptScriptsOnSigint(int) { JSRuntime::interrupt(); }
+
+void scriptStarted() {
+    if (gScriptsRunning++ > 0) return;
+    struct sigaction action {};
+    action.sa_handler = &interruptScriptsOnSigint;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, &gSigintBefore);
+}
+
+void scriptEnded() {
+    if (--gScriptsRunning > 0) return;
+    sigaction(SIGINT, &gSigintBefore, nullptr);
+}
+
 // ---- JavaScriptCore values (script thread only) ----
+
+// The library, loaded by the first script that runs (JavaScriptCoreLibrary.h).
+const JavaScriptCoreLibrary& jsApi() { return JavaScriptCoreLibrary::get(); }
 
 struct JSText {
     JSStringRef ref;
-    explicit JSText(const std::string& s) : ref(JSStringCreateWithUTF8CString(s.c_str())) {}
-    ~JSText() { JSStringRelease(ref); }
+    explicit JSText(const std::string& s) : ref(jsApi().JSStringCreateWithUTF8CString(s.c_str())) {}
+    ~JSText() { jsApi().JSStringRelease(ref); }
     JSText(const JSText&) = delete;
     JSText& operator=(const JSText&) = delete;
 };
 
 std::string toStd(JSStringRef s) {
     if (!s) return {};
-    std::string out(JSStringGetMaximumUTF8CStringSize(s), '\0');
-    std::size_t written = JSStringGetUTF8CString(s, out.data(), out.size());
+    std::string out(jsApi().JSStringGetMaximumUTF8CStringSize(s), '\0');
+    std::size_t written = jsApi().JSStringGetUTF8CString(s, out.data(), out.size());
     out.resize(written > 0 ? written - 1 : 0);
     return out;
 }
 
 std::string toStd(JSContextRef ctx, JSValueRef v) {
     JSValueRef ignored = nullptr;
-    JSStringRef s = JSValueToStringCopy(ctx, v, &ignored);
+    JSStringRef s = jsApi().JSValueToStringCopy(ctx, v, &ignored);
     std::string out = toStd(s);
-    if (s) JSStringRelease(s);
+    if (s) jsApi().JSStringRelease(s);
     return out;
 }
 
 JSValueRef property(JSContextRef ctx, JSObjectRef object, const std::string& name) {
     JSText key(name);
     JSValueRef ignored = nullptr;
-    return JSObjectGetProperty(ctx, object, key.ref, &ignored);
+    return jsApi().JSObjectGetProperty(ctx, object, key.ref, &ignored);
 }
 
 // An exception as users read it: "line 3: ReferenceError: Can't find variable: x".
 std::string describeException(JSContextRef ctx, JSValueRef exception) {
     std::string text = toStd(ctx, exception);
-    if (JSValueIsObject(ctx, exception)) {
-        JSObjectRef object = JSValueToObject(ctx, exception, nullptr);
+    if (jsApi().JSValueIsObject(ctx, exception)) {
+        JSObjectRef object = jsApi().JSValueToObject(ctx, exception, nullptr);
         JSValueRef line = property(ctx, object, "line");
-        if (JSValueIsNumber(ctx, line)) {
-            double n = JSValueToNumber(ctx, line, nullptr);
+        if (jsApi().JSValueIsNumber(ctx, line)) {
+            double n = jsApi().JSValueToNumber(ctx, line, nullptr);
             if (n >= 1 && n < 1e9) return "line " + std::to_string(static_cast<long long>(n)) + ": " + text;
         }
     }
@@ -81,24 +154,24 @@ std::string describeException(JSContextRef ctx, JSValueRef exception) {
 
 JSValueRef makeError(JSContextRef ctx, const std::string& message) {
     JSText text(message);
-    JSValueRef arg = JSValueMakeString(ctx, text.ref);
-    return JSObjectMakeError(ctx, 1, &arg, nullptr);
+    JSValueRef arg = jsApi().JSValueMakeString(ctx, text.ref);
+    return jsApi().JSObjectMakeError(ctx, 1, &arg, nullptr);
 }
 
 // A script value as JSON; what has no JSON form (undefined, functions) is null.
-json::value toJson(JSContextRef ctx, JSValueRef v) {
+json::value scriptValueToJson(JSContextRef ctx, JSValueRef v) {
     JSValueRef exception = nullptr;
-    JSStringRef s = JSValueCreateJSONString(ctx, v, 0, &exception);
+    JSStringRef s = jsApi().JSValueCreateJSONString(ctx, v, 0, &exception);
     if (!s) return nullptr;
     std::string text = toStd(s);
-    JSStringRelease(s);
+    jsApi().JSStringRelease(s);
     return Json::parse(text);
 }
 
-JSValueRef fromJson(JSContextRef ctx, const json::value& v) {
+JSValueRef jsonToScriptValue(JSContextRef ctx, const json::value& v) {
     JSText text(Json::write(v));
-    JSValueRef out = JSValueMakeFromJSONString(ctx, text.ref);
-    return out ? out : JSValueMakeNull(ctx);
+    JSValueRef out = jsApi().JSValueMakeFromJSONString(ctx, text.ref);
+    return out ? out : jsApi().JSValueMakeNull(ctx);
 }
 
 struct Job {
@@ -138,6 +211,10 @@ struct JSRuntime::Impl : std::enable_shared_from_this<JSRuntime::Impl> {
     JSGlobalContextRef context = nullptr;
     JSClassRef functionClass = nullptr;
     std::map<std::string, JSValueRef> commandFunctions;  // by command name
+    int jobDepth = 0;                   // jobs running, nested ones included
+    unsigned interruptMark = 0;         // gInterrupts when the outermost job started
+    std::size_t residentAtStart = 0;    // the process's resident bytes then
+    std::optional<std::string> stopped;  // why the watchdog ended the script
 
     explicit Impl(std::string path) : scriptPath(std::move(path)) {}
 
@@ -158,6 +235,11 @@ struct JSRuntime::Impl : std::enable_shared_from_this<JSRuntime::Impl> {
     void ensureContext();
     void runJob(const std::shared_ptr<Job>& job);
     Reply callMain(std::string name, json::array args);
+    bool interrupted() const { return gInterrupts.load() != interruptMark; }
+    static bool shouldTerminate(JSContextRef ctx, void* self);
+    // Throws the script's failure: why the script was stopped, when it was,
+    // else the exception as users read it.
+    [[noreturn]] void fail(JSContextRef ctx, JSValueRef exception);
     static JSValueRef callback(JSContextRef ctx, JSObjectRef function, JSObjectRef, std::size_t argc,
                                const JSValueRef argv[], JSValueRef* exception);
     JSValueRef registerCommand(JSContextRef ctx, std::size_t argc, const JSValueRef argv[], JSValueRef* exception);
@@ -192,37 +274,45 @@ void JSRuntime::Impl::threadMain() {
     jobs.clear();
     lock.unlock();
     if (context) {
-        for (auto& [name, fn] : commandFunctions) JSValueUnprotect(context, fn);
+        for (auto& [name, fn] : commandFunctions) jsApi().JSValueUnprotect(context, fn);
         // The context (and with it JavaScriptCore's virtual machine) is kept
         // to the end of the process: tearing the machine down runs library
         // code that the undefined-behaviour checker misreads as a bad object,
         // and a run keeps at most one runtime per script file and plugin.
-        JSGarbageCollect(context);
+        jsApi().JSGarbageCollect(context);
     }
 }
 
 void JSRuntime::Impl::ensureContext() {
     if (context) return;
-    JSClassDefinition def = kJSClassDefinitionEmpty;
+    const JavaScriptCoreLibrary& api = jsApi();  // throws when JavaScript is not available
+    JSClassDefinition def{};  // as kJSClassDefinitionEmpty: every field 0
     def.className = "ZorvaFunction";
     def.callAsFunction = &Impl::callback;
-    functionClass = JSClassCreate(&def);
-    context = JSGlobalContextCreate(nullptr);
-    JSObjectRef zorva = JSObjectMake(context, nullptr, nullptr);
+    functionClass = api.JSClassCreate(&def);
+    context = api.JSGlobalContextCreate(nullptr);
+    api.JSContextGroupSetExecutionTimeLimit(api.JSContextGetGroup(context), kWatchdogSeconds, &Impl::shouldTerminate,
+                                            this);
+    JSObjectRef zorva = api.JSObjectMake(context, nullptr, nullptr);
     auto fixed = kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontDelete;
     auto add = [&](const std::string& name) {
         // The private data names the function; the strings live for the process.
-        JSObjectRef fn = JSObjectMake(context, functionClass, const_cast<std::string*>(&name));
+        JSObjectRef fn = api.JSObjectMake(context, functionClass, const_cast<std::string*>(&name));
         JSText key(name);
-        JSObjectSetProperty(context, zorva, key.ref, fn, fixed, nullptr);
+        api.JSObjectSetProperty(context, zorva, key.ref, fn, fixed, nullptr);
     };
     for (const std::string& name : ScriptFunctions::names()) add(name);
     add(kPrint);
     JSText key("zorva");
-    JSObjectSetProperty(context, JSContextGetGlobalObject(context), key.ref, zorva, fixed, nullptr);
+    api.JSObjectSetProperty(context, api.JSContextGetGlobalObject(context), key.ref, zorva, fixed, nullptr);
 }
 
 void JSRuntime::Impl::runJob(const std::shared_ptr<Job>& job) {
+    if (jobDepth++ == 0) {
+        interruptMark = gInterrupts.load();
+        residentAtStart = residentBytes();
+        stopped.reset();
+    }
     std::optional<std::string> error;
     try {
         ensureContext();
@@ -230,12 +320,36 @@ void JSRuntime::Impl::runJob(const std::shared_ptr<Job>& job) {
     } catch (const std::exception& e) {
         error = e.what();
     }
+    --jobDepth;
     {
         std::lock_guard lock(mutex);
         job->error = std::move(error);
         job->done = true;
     }
     changed.notify_all();
+}
+
+bool JSRuntime::Impl::shouldTerminate(JSContextRef ctx, void* data) {
+    auto* self = static_cast<Impl*>(data);
+    if (self->interrupted()) {
+        self->stopped = kInterruptedMessage;
+        return true;
+    }
+    const std::size_t resident = residentBytes();
+    if (resident > self->residentAtStart && resident - self->residentAtStart > scriptMemoryLimit().load()) {
+        self->stopped = kOutOfMemoryMessage;
+        return true;
+    }
+    // The watchdog calls once per limit only when the limit is set again.
+    const JavaScriptCoreLibrary& api = jsApi();
+    api.JSContextGroupSetExecutionTimeLimit(api.JSContextGetGroup(ctx), kWatchdogSeconds, &Impl::shouldTerminate, self);
+    return false;
+}
+
+void JSRuntime::Impl::fail(JSContextRef ctx, JSValueRef exception) {
+    if (stopped) throw JSError(*stopped);
+    if (interrupted()) throw JSError(kInterruptedMessage);
+    throw JSError(describeException(ctx, exception));
 }
 
 // Hands one call to the main thread and waits for its reply. Jobs posted
@@ -247,13 +361,21 @@ Reply JSRuntime::Impl::callMain(std::string name, json::array args) {
     pendingCall = Call{seq, std::move(name), std::move(args)};
     changed.notify_all();
     for (;;) {
-        changed.wait(lock, [&] { return stopping || replies.count(seq) || !jobs.empty(); });
+        // A signal cannot wake the wait, so an interrupt is polled for.
+        changed.wait_for(lock, kInterruptPoll, [&] { return stopping || replies.count(seq) || !jobs.empty(); });
         if (auto it = replies.find(seq); it != replies.end()) {
             Reply reply = std::move(it->second);
             replies.erase(it);
             return reply;
         }
         if (stopping) return Reply{nullptr, std::string("The script was stopped.")};
+        // A call the main thread has not taken yet is withdrawn; one it serves
+        // is waited for, as the command it runs cannot be torn down halfway.
+        if (interrupted() && pendingCall && pendingCall->seq == seq) {
+            pendingCall.reset();
+            return Reply{nullptr, kInterruptedMessage};
+        }
+        if (jobs.empty()) continue;
         auto job = jobs.front();
         jobs.pop_front();
         lock.unlock();
@@ -265,26 +387,26 @@ Reply JSRuntime::Impl::callMain(std::string name, json::array args) {
 JSValueRef JSRuntime::Impl::callback(JSContextRef ctx, JSObjectRef function, JSObjectRef, std::size_t argc,
                                      const JSValueRef argv[], JSValueRef* exception) {
     Impl* self = tRuntime;
-    const auto* name = static_cast<const std::string*>(JSObjectGetPrivate(function));
+    const auto* name = static_cast<const std::string*>(jsApi().JSObjectGetPrivate(function));
     if (!self || !name) {
         *exception = makeError(ctx, "zorva is not available here.");
-        return JSValueMakeUndefined(ctx);
+        return jsApi().JSValueMakeUndefined(ctx);
     }
     if (*name == kRegisterCommand) return self->registerCommand(ctx, argc, argv, exception);
     json::array args;
     try {
-        for (std::size_t i = 0; i < argc; ++i) args.push_back(toJson(ctx, argv[i]));
+        for (std::size_t i = 0; i < argc; ++i) args.push_back(scriptValueToJson(ctx, argv[i]));
     } catch (const std::exception& e) {
         *exception = makeError(ctx, "zorva." + *name + ": " + e.what());
-        return JSValueMakeUndefined(ctx);
+        return jsApi().JSValueMakeUndefined(ctx);
     }
     Reply reply = self->callMain(*name, std::move(args));
     if (reply.error) {
         *exception = makeError(ctx, *reply.error);
-        return JSValueMakeUndefined(ctx);
+        return jsApi().JSValueMakeUndefined(ctx);
     }
-    if (*name == kPrint) return JSValueMakeUndefined(ctx);
-    return fromJson(ctx, reply.result);
+    if (*name == kPrint) return jsApi().JSValueMakeUndefined(ctx);
+    return jsonToScriptValue(ctx, reply.result);
 }
 
 // registerCommand(name, fn[, options]): `fn` is a function or the name of a
@@ -294,36 +416,38 @@ JSValueRef JSRuntime::Impl::registerCommand(JSContextRef ctx, std::size_t argc, 
     json::array args;
     std::optional<JSObjectRef> fn;
     try {
-        args.push_back(argc > 0 ? toJson(ctx, argv[0]) : json::value(nullptr));
+        args.push_back(argc > 0 ? scriptValueToJson(ctx, argv[0]) : json::value(nullptr));
         json::value function = nullptr;
-        if (argc > 1 && JSValueIsObject(ctx, argv[1]) && JSObjectIsFunction(ctx, JSValueToObject(ctx, argv[1], nullptr))) {
-            fn = JSValueToObject(ctx, argv[1], nullptr);
+        const JavaScriptCoreLibrary& api = jsApi();
+        if (argc > 1 && api.JSValueIsObject(ctx, argv[1]) &&
+            api.JSObjectIsFunction(ctx, api.JSValueToObject(ctx, argv[1], nullptr))) {
+            fn = jsApi().JSValueToObject(ctx, argv[1], nullptr);
             std::string fnName = toStd(ctx, property(ctx, *fn, "name"));
             function = fnName.empty() ? "anonymous" : fnName;
         } else if (argc > 1) {
-            function = toJson(ctx, argv[1]);
+            function = scriptValueToJson(ctx, argv[1]);
         }
         args.push_back(function);
-        args.push_back(argc > 2 ? toJson(ctx, argv[2]) : json::value(nullptr));
+        args.push_back(argc > 2 ? scriptValueToJson(ctx, argv[2]) : json::value(nullptr));
     } catch (const std::exception& e) {
         *exception = makeError(ctx, std::string("registerCommand: ") + e.what());
-        return JSValueMakeUndefined(ctx);
+        return jsApi().JSValueMakeUndefined(ctx);
     }
     Reply reply = callMain(kRegisterCommand, std::move(args));
     if (reply.error) {
         *exception = makeError(ctx, *reply.error);
-        return JSValueMakeUndefined(ctx);
+        return jsApi().JSValueMakeUndefined(ctx);
     }
     std::string command = reply.result.is_string() ? std::string(reply.result.get_string()) : std::string();
     if (auto old = commandFunctions.find(command); old != commandFunctions.end()) {
-        JSValueUnprotect(ctx, old->second);
+        jsApi().JSValueUnprotect(ctx, old->second);
         commandFunctions.erase(old);
     }
     if (fn && !command.empty()) {
-        JSValueProtect(ctx, *fn);
+        jsApi().JSValueProtect(ctx, *fn);
         commandFunctions[command] = *fn;
     }
-    return fromJson(ctx, reply.result);
+    return jsonToScriptValue(ctx, reply.result);
 }
 
 // ---- the main thread ----
@@ -420,7 +544,17 @@ Task<Reply> serve(std::shared_ptr<JSRuntime::Impl> self, Editor* editor, Call ca
     co_return reply;
 }
 
+// Marks a script as running for as long as the serving task lives, even when
+// the task is destroyed half way.
+struct ScriptRunning {
+    ScriptRunning() { scriptStarted(); }
+    ~ScriptRunning() { scriptEnded(); }
+    ScriptRunning(const ScriptRunning&) = delete;
+    ScriptRunning& operator=(const ScriptRunning&) = delete;
+};
+
 Task<void> execute(std::shared_ptr<JSRuntime::Impl> self, Editor* editor, std::function<void()> work) {
+    const ScriptRunning running;
     auto job = std::make_shared<Job>();
     job->work = std::move(work);
     {
@@ -485,15 +619,15 @@ Task<void> callCommandFunction(std::shared_ptr<JSRuntime::Impl> self, Editor* ed
         JSContextRef ctx = impl->context;
         JSObjectRef fn = nullptr;
         if (auto it = impl->commandFunctions.find(command); it != impl->commandFunctions.end()) {
-            fn = JSValueToObject(ctx, it->second, nullptr);
+            fn = jsApi().JSValueToObject(ctx, it->second, nullptr);
         } else {
-            JSValueRef v = property(ctx, JSContextGetGlobalObject(ctx), function);
-            if (JSValueIsObject(ctx, v)) fn = JSValueToObject(ctx, v, nullptr);
-            if (!fn || !JSObjectIsFunction(ctx, fn)) throw JSError(function + " is not a function");
+            JSValueRef v = property(ctx, jsApi().JSContextGetGlobalObject(ctx), function);
+            if (jsApi().JSValueIsObject(ctx, v)) fn = jsApi().JSValueToObject(ctx, v, nullptr);
+            if (!fn || !jsApi().JSObjectIsFunction(ctx, fn)) throw JSError(function + " is not a function");
         }
         JSValueRef exception = nullptr;
-        JSObjectCallAsFunction(ctx, fn, nullptr, 0, nullptr, &exception);
-        if (exception) throw JSError(describeException(ctx, exception));
+        jsApi().JSObjectCallAsFunction(ctx, fn, nullptr, 0, nullptr, &exception);
+        if (exception || impl->interrupted()) impl->fail(ctx, exception);
     };
     co_await execute(self, editor, std::move(work));
 }
@@ -507,6 +641,11 @@ Task<void> callCommandFunction(std::shared_ptr<JSRuntime::Impl> self, Editor* ed
 // machines are kept, see threadMain); they are not ours to report.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libjavascriptcoregtk\n"; }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+// The checker's record of the dynamic thread-local storage of libraries
+// loaded with dlopen goes wrong on JavaScriptCore's threads (a bogus block
+// crashes it at exit). Nothing of ours lives there: the program's own
+// thread-local data sits in the static block, which the checker scans anyway.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 #endif
 
 void JSRuntime::runAfterCommand(Editor& editor, std::function<Task<void>()> work, std::string command,
@@ -517,6 +656,12 @@ void JSRuntime::runAfterCommand(Editor& editor, std::function<Task<void>()> work
 JSRuntime::JSRuntime(std::string scriptPath) : impl_(std::make_shared<Impl>(std::move(scriptPath))) { impl_->start(); }
 
 JSRuntime::~JSRuntime() { impl_->stop(); }
+
+void JSRuntime::interrupt() { gInterrupts.fetch_add(1); }
+
+void JSRuntime::setMemoryLimit(std::size_t bytes) { scriptMemoryLimit().store(bytes); }
+
+std::size_t JSRuntime::memoryLimit() { return scriptMemoryLimit().load(); }
 
 std::map<std::string, std::string>& JSRuntime::commandOwners() {
     static std::map<std::string, std::string> owners;
@@ -534,8 +679,8 @@ Task<void> JSRuntime::evaluate(Editor* editor, std::string source, std::string s
         JSText script(source);
         JSText url(sourceName);
         JSValueRef exception = nullptr;
-        JSEvaluateScript(impl->context, script.ref, nullptr, url.ref, 1, &exception);
-        if (exception) throw JSError(describeException(impl->context, exception));
+        jsApi().JSEvaluateScript(impl->context, script.ref, nullptr, url.ref, 1, &exception);
+        if (exception || impl->interrupted()) impl->fail(impl->context, exception);
     };
     co_await execute(impl_, editor, std::move(work));
 }
@@ -544,12 +689,12 @@ Task<void> JSRuntime::callGlobal(Editor* editor, std::string name) {
     Impl* impl = impl_.get();
     auto work = [impl, name = std::move(name)] {
         JSContextRef ctx = impl->context;
-        JSValueRef v = property(ctx, JSContextGetGlobalObject(ctx), name);
-        JSObjectRef fn = JSValueIsObject(ctx, v) ? JSValueToObject(ctx, v, nullptr) : nullptr;
-        if (!fn || !JSObjectIsFunction(ctx, fn)) throw JSError(name + " is not a function");
+        JSValueRef v = property(ctx, jsApi().JSContextGetGlobalObject(ctx), name);
+        JSObjectRef fn = jsApi().JSValueIsObject(ctx, v) ? jsApi().JSValueToObject(ctx, v, nullptr) : nullptr;
+        if (!fn || !jsApi().JSObjectIsFunction(ctx, fn)) throw JSError(name + " is not a function");
         JSValueRef exception = nullptr;
-        JSObjectCallAsFunction(ctx, fn, nullptr, 0, nullptr, &exception);
-        if (exception) throw JSError(describeException(ctx, exception));
+        jsApi().JSObjectCallAsFunction(ctx, fn, nullptr, 0, nullptr, &exception);
+        if (exception || impl->interrupted()) impl->fail(ctx, exception);
     };
     co_await execute(impl_, editor, std::move(work));
 }

@@ -23,6 +23,7 @@
 
 #include "engine/Commands/Task.h"
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,6 +59,18 @@ public:
     // Calls the global function `name` without arguments. Throws JSError when
     // there is no such function or it throws.
     Task<void> callGlobal(Editor* editor, std::string name);
+
+    // Stops every script running now, in any runtime, with the error "The
+    // script was interrupted."; the runtimes stay usable. Safe to call from a
+    // signal handler: while a script runs, SIGINT calls it (and otherwise
+    // keeps its usual effect). A script waiting for a command its `zorva`
+    // call runs stops when that command has ended.
+    static void interrupt();
+    // How much the process may grow while a script runs before the script
+    // is stopped with "The script ran out of memory." (checked every 50 ms of
+    // the script's processor time). Starts at a quarter of physical memory.
+    static void setMemoryLimit(std::size_t bytes);
+    static std::size_t memoryLimit();
 
     // Which plugin (by id) owns each command name registered by a script or a
     // plugin folder; shared by every runtime of the process, main thread only.

@@ -27,11 +27,11 @@ namespace zorva::ZorvaJSON {
 
 namespace {
 
-std::string text(const boost::json::string& s) { return std::string(s.data(), s.size()); }
+std::string jsonText(const boost::json::string& s) { return std::string(s.data(), s.size()); }
 
 std::optional<std::string> textMember(const boost::json::object& o, std::string_view key) {
     const auto* v = o.if_contains(key);
-    if (v && v->is_string()) return text(v->get_string());
+    if (v && v->is_string()) return jsonText(v->get_string());
     return std::nullopt;
 }
 
@@ -202,7 +202,7 @@ const std::map<std::string, std::string>& typeAliases() {
 boost::json::object mergedWithDefaults(const boost::json::object& object, const DefaultLookup& defaults) {
     const auto* typeValue = object.if_contains("type");
     if (!typeValue || !typeValue->is_string()) throw BridgeError("object needs a \"type\"");
-    std::string name = text(typeValue->get_string());
+    std::string name = jsonText(typeValue->get_string());
     if (auto alias = typeAliases().find(TextCase::lower(name)); alias != typeAliases().end()) name = alias->second;
 
     std::optional<boost::json::value> found = defaults(name);
@@ -284,7 +284,7 @@ bool applyCommon(ZorvaDocument& doc, std::string& layer, std::map<std::string, s
                  boost::json::object& g, bool& geometryChanged, std::string_view key, const boost::json::value& value) {
     if (key == "layer") {
         if (value.is_string()) {
-            std::string name = text(value.get_string());
+            std::string name = jsonText(value.get_string());
             doc.ensureLayer(name);
             layer = name;
         }
@@ -324,7 +324,7 @@ void patch(ZorvaDocument& doc, std::int64_t id, const boost::json::object& chang
             if (key == "color") {
                 if (auto c = ColorRef::parse(describe(value))) e.color = *c;
             } else if (key == "linetype") {
-                e.linetype = value.is_string() ? std::optional<std::string>(text(value.get_string())) : std::nullopt;
+                e.linetype = value.is_string() ? std::optional<std::string>(jsonText(value.get_string())) : std::nullopt;
             } else if (key == "lineweight") {
                 e.lineweight = doubleValue(&value);
             } else {
@@ -353,7 +353,7 @@ void patch(ZorvaDocument& doc, std::int64_t id, const boost::json::object& chang
             } else if (key == "name") {
                 e.name = describe(value);
             } else if (key == "material") {
-                e.material = value.is_string() ? std::optional<std::string>(text(value.get_string())) : std::nullopt;
+                e.material = value.is_string() ? std::optional<std::string>(jsonText(value.get_string())) : std::nullopt;
             } else {
                 g[key] = value;
                 geometryChanged = true;

@@ -1,6 +1,6 @@
 #include "engine/IO/DocumentIO.h"
 
-#include "engine/IO/AtomicWrite.h"
+#include "engine/Math/AtomicWrite.h"
 #include "engine/IO/ExportDispatch.h"
 #include "engine/IO/FormatDetection.h"
 #include "engine/IO/GitFormat.h"
@@ -25,30 +25,9 @@ using FileImport::FormatUnavailable;
 // ---- the native forms, written here ------------------------------------------
 
 // The native file, keeping the previous one as "<name>.bak" unless ISAVEBAK
-// is "0". The new content is encoded before anything on disk is touched, so a
-// document that cannot be encoded leaves both files as they were. A link is
-// followed: the file it names is saved and backed up. The backup goes the
-// same temporary-file route as the drawing, so a save killed at any moment
-// leaves each of the two files whole, old or new.
+// is "0".
 void writeNative(const ZorvaDocument& doc, const fs::path& file, const std::string&, std::optional<std::int64_t>) {
-    const std::string bytes = ZorvaFile::encode(doc);
-    const fs::path target = AtomicWrite::replaceableTarget(file);
-    const bool backup = doc.variable("ISAVEBAK") != std::optional<std::string>("0");
-    std::error_code ec;
-    if (backup && fs::is_regular_file(target, ec)) {
-        fs::path bak = target;
-        bak.replace_extension("bak");
-        // A drawing saved under a ".bak" name is its own backup.
-        const bool ownBackup = FileImport::lowerExtension(target) == "bak" || fs::equivalent(target, bak, ec);
-        if (!ownBackup) {
-            try {
-                AtomicWrite::copyFile(target, bak);
-            } catch (const std::system_error& e) {
-                throw std::system_error(e.code(), "Cannot back up " + target.string() + " to " + bak.string());
-            }
-        }
-    }
-    AtomicWrite::writeFile(target, bytes);
+    ZorvaFile::save(doc, file, doc.variable("ISAVEBAK") != std::optional<std::string>("0"));
 }
 
 void writeJson(const ZorvaDocument& doc, const fs::path& file, const std::string&, std::optional<std::int64_t>) {

@@ -4,9 +4,9 @@
 
 #include "engine/IO/DxfText.h"
 
-#include "engine/Drafting/TextCodes.h"
 #include "engine/Math/TextCase.h"
 #include "engine/Math/Utf8.h"
+#include "engine/Render/TextCodes.h"
 
 #include <algorithm>
 

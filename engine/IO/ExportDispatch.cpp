@@ -1,6 +1,6 @@
 #include "engine/IO/ExportDispatch.h"
 
-#include "engine/IO/AtomicWrite.h"
+#include "engine/Math/AtomicWrite.h"
 #include "engine/IO/FormatDetection.h"
 #include "engine/IO/SvgExport.h"
 #include "engine/Math/TextCase.h"
@@ -23,18 +23,18 @@ void writeLayeredPlan(const ZorvaDocument& doc, const fs::path& target, const st
     AtomicWrite::writeFile(target, SVGExporter::plan(doc, options));
 }
 
-struct Row {
+struct ExporterRow {
     std::string name;
     Exporter exporter;
 };
 
-struct KnownFormat {
+struct KnownExportFormat {
     std::initializer_list<std::string_view> words;
     std::string_view name;
 };
 
 // Every export word the dispatch knows and the name its messages use.
-const KnownFormat kKnownFormats[] = {
+const KnownExportFormat kKnownExportFormats[] = {
     {{"3mf"}, "3MF"},
     {{"usda", "usd"}, "USD"},
     {{"usdz"}, "USDZ"},
@@ -73,19 +73,19 @@ const KnownFormat kKnownFormats[] = {
     {{"analytical"}, "Analytical model"},
 };
 
-struct Registry {
+struct ExportRegistry {
     std::mutex mutex;
-    std::map<std::string, Row, std::less<>> rows;
+    std::map<std::string, ExporterRow, std::less<>> rows;
 
-    Registry() {
-        for (const auto& known : kKnownFormats)
-            for (auto word : known.words) rows[std::string(word)] = Row{std::string(known.name), nullptr};
+    ExportRegistry() {
+        for (const auto& known : kKnownExportFormats)
+            for (auto word : known.words) rows[std::string(word)] = ExporterRow{std::string(known.name), nullptr};
         rows["svglayers"].exporter = writeLayeredPlan;
     }
 };
 
-Registry& registry() {
-    static Registry r;
+ExportRegistry& exportRegistry() {
+    static ExportRegistry r;
     return r;
 }
 
@@ -103,16 +103,16 @@ const std::vector<std::string>& exportFormats() {
 }
 
 void registerExporter(const std::string& word, Exporter exporter) {
-    auto& r = registry();
+    auto& r = exportRegistry();
     std::lock_guard lock(r.mutex);
-    Row& row = r.rows[TextCase::lower(word)];
+    ExporterRow& row = r.rows[TextCase::lower(word)];
     if (row.name.empty()) row.name = TextCase::upper(word);
     row.exporter = std::move(exporter);
 }
 
 bool hasExporter(std::string_view word) {
     const std::string lower = TextCase::lower(word);
-    auto& r = registry();
+    auto& r = exportRegistry();
     std::lock_guard lock(r.mutex);
     const auto it = r.rows.find(lower);
     return it != r.rows.end() && it->second.exporter != nullptr;
@@ -120,9 +120,9 @@ bool hasExporter(std::string_view word) {
 
 bool exportDocument(const ZorvaDocument& doc, const fs::path& target, std::string_view format) {
     const std::string word = TextCase::lower(format);
-    Row row;
+    ExporterRow row;
     {
-        auto& r = registry();
+        auto& r = exportRegistry();
         std::lock_guard lock(r.mutex);
         const auto it = r.rows.find(word);
         if (it == r.rows.end()) return false;

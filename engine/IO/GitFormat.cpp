@@ -1,6 +1,6 @@
 #include "engine/IO/GitFormat.h"
 
-#include "engine/IO/AtomicWrite.h"
+#include "engine/Math/AtomicWrite.h"
 #include "engine/IO/ChildProcess.h"
 #include "engine/IO/ZorvaFile.h"
 #include "engine/Math/JsonCoding.h"

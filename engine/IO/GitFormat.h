@@ -14,7 +14,7 @@
 //
 // GitVersioning commits that text with the git program and reads it back.
 
-#include "engine/Analysis/ChangeKind.h"
+#include "engine/IO/ChangeKind.h"
 #include "engine/Math/Hash.h"
 
 #include <boost/json/fwd.hpp>

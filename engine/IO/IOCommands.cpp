@@ -2,11 +2,11 @@
 
 #include "engine/Commands/Editor.h"
 #include "engine/Commands/PromptHelpers.h"
-#include "engine/IO/PathSupport.h"
+#include "engine/IO/CollabCommands.h"
+#include "engine/IO/ImportDispatch.h"
 #include "engine/IO/SignatureCommands.h"
+#include "engine/Math/PathSupport.h"
 
-#include <pwd.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -17,12 +17,6 @@ namespace zorva::IOCommands {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string homeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
-    return {};
-}
 
 std::string_view trimmedPath(std::string_view text) {
     constexpr std::string_view kEnds = " \"'";
@@ -35,17 +29,13 @@ std::string_view trimmedPath(std::string_view text) {
 }  // namespace
 
 std::vector<CommandDef> all() {
-    std::vector<CommandDef> out;
+    std::vector<CommandDef> out = CollabCommands::all();
     for (CommandDef& def : SignatureCommands::all()) out.push_back(std::move(def));
     return out;
 }
 
 fs::path resolve(const Editor& editor, std::string_view typed) {
-    std::string text(trimmedPath(typed));
-    // "~" and "~/..." only; another user's "~name" is left as typed.
-    if (text == "~" || text.starts_with("~/")) {
-        if (std::string home = homeFolder(); !home.empty()) text = home + text.substr(1);
-    }
+    const std::string text = PathSupport::expandHome(trimmedPath(typed));
     if (PathSupport::isAbsolute(text)) return fs::path(text);
     fs::path folder;
     if (editor.fileURL) folder = fs::path(*editor.fileURL).parent_path();
@@ -61,6 +51,38 @@ Task<fs::path> path(Editor& editor, std::string message) {
     const std::optional<std::string> answer = co_await std::move(ask);
     if (!answer || trimmedPath(*answer).empty()) throw CommandError::invalid("A file name is required.");
     co_return resolve(editor, *answer);
+}
+
+void write(Editor& editor, const fs::path& target, const std::string& label, const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        throw CommandError::invalid("Cannot write " + target.string() + ": " + e.what());
+    }
+    editor.print("Wrote " + label + " " + target.string() + ".");
+}
+
+void runImport(Editor& editor, const fs::path& file, const std::optional<std::string>& format) {
+    ZorvaDocument doc = editor.doc();
+    FileImport::ImportedFile imported;
+    try {
+        imported = FileImport::importFile(file, doc, format);
+    } catch (const CommandError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw CommandError::invalid("Cannot import " + file.filename().string() + ": " + e.what());
+    }
+    editor.setDoc(std::move(doc));
+    std::set<std::int64_t> selected(imported.merge.entityIDs.begin(), imported.merge.entityIDs.end());
+    selected.insert(imported.merge.elementIDs.begin(), imported.merge.elementIDs.end());
+    editor.setSelection(std::move(selected));
+    editor.print("Imported " + file.filename().string() + ": " + imported.summary + ".");
+    if (!imported.merge.addedLevels.empty()) {
+        std::string names;
+        for (const std::string& name : imported.merge.addedLevels) names += (names.empty() ? "" : ", ") + name;
+        editor.print("Added levels: " + names + ".");
+    }
+    editor.perform(HostAction{HostAction::ZoomExtents{}});
 }
 
 }  // namespace zorva::IOCommands

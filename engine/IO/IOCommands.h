@@ -6,6 +6,8 @@
 #include "engine/Commands/Task.h"
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,20 @@ std::filesystem::path resolve(const Editor& editor, std::string_view typed);
 // Asks for a file name (no default); Enter or a blank answer fails with
 // "A file name is required.".
 Task<std::filesystem::path> path(Editor& editor, std::string message);
+
+// Runs `body` (which writes `target`) and prints "Wrote <label> <path>.";
+// any error of the body becomes "Cannot write <path>: <reason>".
+void write(Editor& editor, const std::filesystem::path& target, const std::string& label,
+           const std::function<void()>& body);
+
+// Imports the whole file into the open drawing: loaded with the drawing as
+// the reference, merged into a copy with fresh ids at the unit scale between
+// the two, installed in one assignment; the new objects become the
+// selection, the summary and any added levels are printed and the host is
+// asked to zoom to the extents. A command error of the loader passes on as
+// it is, any other becomes "Cannot import <name>: <reason>"; the drawing is
+// then unchanged.
+void runImport(Editor& editor, const std::filesystem::path& file, const std::optional<std::string>& format);
 
 }  // namespace IOCommands
 }  // namespace zorva

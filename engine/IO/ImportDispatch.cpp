@@ -26,19 +26,19 @@ ImportResult readNative(const ImportRequest& request) {
 
 // Every format word the dispatch knows, with the name its messages use. A
 // row without a reader is a format whose module is not in this build yet.
-struct Row {
+struct ReaderRow {
     std::string name;
     Reader reader;
 };
 
-struct KnownFormat {
+struct KnownImportFormat {
     std::initializer_list<std::string_view> words;
     std::string_view name;
 };
 
 // In the order the branches are tried; no two rows share a word, so the
 // order never changes the outcome.
-const KnownFormat kKnownFormats[] = {
+const KnownImportFormat kKnownImportFormats[] = {
     {{"zorva"}, "Zorva drawing"},
     {{"dxf"}, "DXF"},
     {{"ifc"}, "IFC"},
@@ -79,36 +79,36 @@ const KnownFormat kKnownFormats[] = {
     {{"csv"}, "Point table"},
 };
 
-struct Registry {
+struct ImportRegistry {
     std::mutex mutex;
-    std::map<std::string, Row, std::less<>> rows;
+    std::map<std::string, ReaderRow, std::less<>> rows;
     Merger merger;
 
-    Registry() {
-        for (const auto& known : kKnownFormats)
-            for (auto word : known.words) rows[std::string(word)] = Row{std::string(known.name), nullptr};
+    ImportRegistry() {
+        for (const auto& known : kKnownImportFormats)
+            for (auto word : known.words) rows[std::string(word)] = ReaderRow{std::string(known.name), nullptr};
         rows["zorva"].reader = readNative;
     }
 };
 
-Registry& registry() {
-    static Registry r;
+ImportRegistry& importRegistry() {
+    static ImportRegistry r;
     return r;
 }
 
 }  // namespace
 
 void registerReader(const std::string& word, Reader reader) {
-    auto& r = registry();
+    auto& r = importRegistry();
     std::lock_guard lock(r.mutex);
-    Row& row = r.rows[TextCase::lower(word)];
+    ReaderRow& row = r.rows[TextCase::lower(word)];
     if (row.name.empty()) row.name = TextCase::upper(word);
     row.reader = std::move(reader);
 }
 
 bool hasReader(std::string_view word) {
     const std::string lower = TextCase::lower(word);
-    auto& r = registry();
+    auto& r = importRegistry();
     std::lock_guard lock(r.mutex);
     const auto it = r.rows.find(lower);
     return it != r.rows.end() && it->second.reader != nullptr;
@@ -116,7 +116,7 @@ bool hasReader(std::string_view word) {
 
 std::optional<std::string> formatName(std::string_view word) {
     const std::string lower = TextCase::lower(word);
-    auto& r = registry();
+    auto& r = importRegistry();
     std::lock_guard lock(r.mutex);
     const auto it = r.rows.find(lower);
     if (it == r.rows.end()) return std::nullopt;
@@ -126,9 +126,9 @@ std::optional<std::string> formatName(std::string_view word) {
 ImportResult load(const fs::path& file, const std::optional<std::string>& format,
                   const ZorvaDocument& reference) {
     const std::string word = FileImport::format(file, format);
-    Row row;
+    ReaderRow row;
     {
-        auto& r = registry();
+        auto& r = importRegistry();
         std::lock_guard lock(r.mutex);
         const auto it = r.rows.find(word);
         if (it == r.rows.end()) throw ImportError::unsupported(word);
@@ -169,7 +169,7 @@ void mergeMaterials(ZorvaDocument& doc, const std::vector<Material>& materials) 
 // ---- importing into an open drawing ------------------------------------------
 
 void registerMerger(Merger merger) {
-    auto& r = registry();
+    auto& r = importRegistry();
     std::lock_guard lock(r.mutex);
     r.merger = std::move(merger);
 }
@@ -178,7 +178,7 @@ ImportedFile importFile(const fs::path& file, ZorvaDocument& target, const std::
                         Vec2 offset) {
     Merger merger;
     {
-        auto& r = registry();
+        auto& r = importRegistry();
         std::lock_guard lock(r.mutex);
         merger = r.merger;
     }

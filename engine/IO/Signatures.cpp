@@ -1,11 +1,11 @@
 #include "engine/IO/Signatures.h"
-#include "engine/IO/PathSupport.h"
 
-#include "engine/IO/AtomicWrite.h"
+#include "engine/Math/AtomicWrite.h"
 #include "engine/IO/Base64.h"
 #include "engine/IO/Ed25519.h"
 #include "engine/IO/Sha256.h"
 #include "engine/Math/Json.h"
+#include "engine/Math/PathSupport.h"
 #include "engine/Model/Document.h"
 
 #include <boost/json/object.hpp>

@@ -1,7 +1,7 @@
 #include "engine/IO/TableDataLink.h"
 
 #include "engine/Drafting/TableFormulas.h"
-#include "engine/IO/AtomicWrite.h"
+#include "engine/Math/AtomicWrite.h"
 #include "engine/IO/Xlsx.h"
 #include "engine/Math/Format.h"
 #include "engine/Math/Utf8.h"

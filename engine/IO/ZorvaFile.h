@@ -16,6 +16,8 @@
 
 #include <boost/json/fwd.hpp>
 
+#include <filesystem>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -95,6 +97,20 @@ std::string describe(const JsonError& error);
 
 // The preview image, found without decoding the drawing; nothing on any problem.
 std::optional<PreviewImage> preview(std::string_view bytes);
+
+// Saves the document to `file`: encoded first (an encoding error leaves every
+// file as it was), then, with `backup` and an existing file, that file copied
+// to backupURL(file), then the new bytes written atomically. Links are
+// followed to the file they name. The backup replaces a previous one (a file
+// or link) in one step and never removes a folder: a folder in its place
+// makes the save fail with "Cannot back up ..." before the drawing is touched.
+// Throws std::system_error naming the path on any file-system failure.
+void save(const ZorvaDocument& doc, const std::filesystem::path& file, bool backup,
+          const std::optional<PreviewImage>& preview = std::nullopt);
+
+// The backup of a drawing: its name with the last extension replaced by
+// "bak" (plan.zorva -> plan.bak, a.b.zorva -> a.b.bak, plan -> plan.bak).
+std::filesystem::path backupURL(const std::filesystem::path& file);
 
 }  // namespace ZorvaFile
 }  // namespace zorva

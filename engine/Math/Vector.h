@@ -64,6 +64,7 @@ struct Vec2 {
     Vec2 lerp(Vec2 o, double t) const { return *this + (o - *this) * t; }
     // Square tolerance, bounds inclusive.
     bool isClose(Vec2 o, double tol) const { return std::fabs(x - o.x) <= tol && std::fabs(y - o.y) <= tol; }
+    bool isFinite() const { return std::isfinite(x) && std::isfinite(y); }
     // Radius first, then the angle.
     static Vec2 polar(double radius, double angle) { return {radius * std::cos(angle), radius * std::sin(angle)}; }
     Vec3 vec3() const;
@@ -101,6 +102,7 @@ struct Vec3 {
         return l < 1e-9 ? Vec3{} : Vec3{x / l, y / l, z / l};
     }
     Vec2 xy() const { return {x, y}; }
+    bool isFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
     std::string description() const;
 };
 

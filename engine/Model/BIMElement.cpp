@@ -16,7 +16,7 @@ constexpr std::array<std::string_view, std::variant_size_v<BIMGeometry::Value>> 
 };
 
 template <class Payload>
-BIMGeometry readPayload(const boost::json::value& j) {
+BIMGeometry readElementPayload(const boost::json::value& j) {
     Payload payload{};
     fromJson(j, payload);
     return BIMGeometry(std::move(payload));
@@ -30,20 +30,20 @@ struct TagReader {
 // Every tag a reader accepts. The three opening tags all read an OpeningGeom,
 // whose own "kind" (or, failing that, this "type") decides which it is.
 constexpr TagReader kTagReaders[] = {
-    {"wall", readPayload<WallGeom>},
-    {"slab", readPayload<SlabGeom>},
-    {"column", readPayload<ColumnGeom>},
-    {"beam", readPayload<BeamGeom>},
-    {"door", readPayload<OpeningGeom>},
-    {"window", readPayload<OpeningGeom>},
-    {"opening", readPayload<OpeningGeom>},
-    {"roof", readPayload<RoofGeom>},
-    {"stair", readPayload<StairGeom>},
-    {"railing", readPayload<RailingGeom>},
-    {"space", readPayload<SpaceGeom>},
-    {"curtainWall", readPayload<CurtainWallGeom>},
-    {"component", readPayload<ComponentGeom>},
-    {"grid", readPayload<GridLineGeom>},
+    {"wall", readElementPayload<WallGeom>},
+    {"slab", readElementPayload<SlabGeom>},
+    {"column", readElementPayload<ColumnGeom>},
+    {"beam", readElementPayload<BeamGeom>},
+    {"door", readElementPayload<OpeningGeom>},
+    {"window", readElementPayload<OpeningGeom>},
+    {"opening", readElementPayload<OpeningGeom>},
+    {"roof", readElementPayload<RoofGeom>},
+    {"stair", readElementPayload<StairGeom>},
+    {"railing", readElementPayload<RailingGeom>},
+    {"space", readElementPayload<SpaceGeom>},
+    {"curtainWall", readElementPayload<CurtainWallGeom>},
+    {"component", readElementPayload<ComponentGeom>},
+    {"grid", readElementPayload<GridLineGeom>},
 };
 
 }  // namespace

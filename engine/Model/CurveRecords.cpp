@@ -200,4 +200,20 @@ void fromJson(const boost::json::value& j, SplineGeom& v) {
     r.required("closed", v.closed);
 }
 
+namespace GeometryOps {
+
+BulgeArc bulgeArc(Vec2 a, Vec2 b, double bulge) {
+    const double sweep = 4 * std::atan(bulge);
+    const double half = std::fabs(sweep) / 2;
+    const Vec2 chord = b - a;
+    const double chordLength = chord.length();
+    const double radius = chordLength / (2 * std::sin(half));
+    const Vec2 normal = chordLength < 1e-9 ? Vec2::zero : Vec2(-chord.y, chord.x) / chordLength;
+    const double h = bulge > 0 ? std::cos(half) * radius : -std::cos(half) * radius;
+    const Vec2 center = (a + b) * 0.5 + normal * h;
+    return {center, std::fabs(radius), std::atan2(a.y - center.y, a.x - center.x), sweep};
+}
+
+}  // namespace GeometryOps
+
 }  // namespace zorva

@@ -2,7 +2,8 @@
 // Payload records of the point and curve kinds of a drafting entity: line,
 // circle, arc, ellipse, polyline (with its vertex) and spline. They hold only
 // the defining data, in drawing units and radians; tessellation, lengths and
-// the other curve algorithms live in the plane geometry kernel.
+// the other curve algorithms live in the plane geometry kernel, all but the
+// arc a polyline bulge stands for, which records below the kernel need too.
 //
 // Equality is plain floating-point comparison field by field (0 == -0, a NaN
 // field makes the record unequal to itself); hashing feeds the same fields in
@@ -79,6 +80,23 @@ struct PolyVertex {
 
     friend bool operator==(const PolyVertex&, const PolyVertex&) = default;
 };
+
+// A circular arc from a to b: centre, radius, start angle of a seen from the
+// centre, and signed sweep (positive counter-clockwise).
+struct BulgeArc {
+    Vec2 center;
+    double radius = 0;
+    double start = 0;
+    double sweep = 0;
+};
+
+namespace GeometryOps {
+// The arc from a to b whose bulge is the tangent of a quarter of its sweep.
+// The centre lies on the chord's bisector, on the left of a→b for a positive
+// bulge below a half turn and crossing the chord beyond it (the signed rule
+// keeps major arcs right). Never fails; callers skip |bulge| <= 1e-12.
+BulgeArc bulgeArc(Vec2 a, Vec2 b, double bulge);
+}  // namespace GeometryOps
 
 struct PolylineGeom {
     std::vector<PolyVertex> vertices;

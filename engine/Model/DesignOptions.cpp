@@ -1,5 +1,6 @@
 #include "engine/Math/JsonCoding.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/TextScan.h"
 #include "engine/Model/Document.h"
 #include "engine/Model/ModelSets.h"
 
@@ -31,13 +32,6 @@ void fromJson(const boost::json::value& j, DesignOptionSet& v) {
 namespace DesignOptions {
 
 namespace {
-
-std::string_view trimBlanks(std::string_view s) {
-    std::size_t b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return {};
-    std::size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
 
 std::optional<std::string> propOf(const Props& props) {
     auto it = props.find(std::string(prop));

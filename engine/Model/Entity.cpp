@@ -36,7 +36,7 @@ boost::json::string_view tagOf(Geometry::Kind kind) {
 // Reads the payload of case I from the geometry object itself: the payload's
 // keys share the object with "type", which the payload reader ignores.
 template <std::size_t I>
-Geometry::Payload readPayload(const boost::json::value& j) {
+Geometry::Payload readGeometryPayload(const boost::json::value& j) {
     using Stored = std::variant_alternative_t<I, Geometry::Payload>;
     if constexpr (I == static_cast<std::size_t>(Geometry::Kind::point)) {
         Vec2 p;
@@ -57,7 +57,7 @@ using PayloadReader = Geometry::Payload (*)(const boost::json::value&);
 
 template <std::size_t... I>
 constexpr auto makeReaders(std::index_sequence<I...>) {
-    return std::array<PayloadReader, sizeof...(I)>{&readPayload<I>...};
+    return std::array<PayloadReader, sizeof...(I)>{&readGeometryPayload<I>...};
 }
 
 constexpr auto kPayloadReaders = makeReaders(std::make_index_sequence<std::variant_size_v<Geometry::Payload>>{});

@@ -2,6 +2,7 @@
 
 #include "engine/Math/JsonCoding.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/TextScan.h"
 #include "engine/Model/Document.h"
 
 #include <algorithm>
@@ -9,13 +10,6 @@
 namespace zorva {
 
 namespace {
-
-std::string_view trimBlanks(std::string_view s) {
-    std::size_t b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return {};
-    std::size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
 
 const char kQuote = '"';
 
@@ -28,7 +22,6 @@ const char kQuote = '"';
 // "userinfo@" and an optional ":port".
 
 bool isAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 bool isHex(char c) { return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 bool isUriText(std::string_view s) {

@@ -22,6 +22,7 @@
 #include "engine/Model/FamilyExpr.h"
 
 #include "engine/Math/TextCase.h"
+#include "engine/Math/TextScan.h"
 #include "engine/Model/Families.h"
 
 #include <unicode/uchar.h>
@@ -415,13 +416,6 @@ std::vector<std::string> identifiers(std::string_view text) {
 // ---- resolution --------------------------------------------------------------
 
 namespace {
-
-std::string_view trimBlanks(std::string_view s) {
-    std::size_t b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return {};
-    std::size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
 
 // A plain decimal number (sign, digits, point, exponent) that is finite;
 // words such as "inf" and "nan" are not numbers here.

@@ -1,8 +1,8 @@
 #include "engine/Model/GridLineRecords.h"
 
-#include "engine/Geometry/GeometryOps.h"
 #include "engine/Math/JsonCoding.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Model/CurveRecords.h"
 
 #include <algorithm>
 #include <cmath>

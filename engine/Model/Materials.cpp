@@ -8,7 +8,7 @@ namespace {
 
 // Every built-in material is opaque in colour, untextured, with a texture
 // scale of one metre.
-Material builtIn(const char* name, double r, double g, double b, double roughness, double metalness,
+Material builtInMaterial(const char* name, double r, double g, double b, double roughness, double metalness,
                  double transparency, const char* cutPattern) {
     return Material{
         .name = name,
@@ -26,18 +26,18 @@ Material builtIn(const char* name, double r, double g, double b, double roughnes
 
 const std::vector<Material>& Material::library() {
     static const std::vector<Material> table = {
-        builtIn("Concrete", 0.72, 0.72, 0.70, 0.9, 0, 0, "AR-CONC"),
-        builtIn("Brick", 0.62, 0.30, 0.22, 0.85, 0, 0, "ANSI31"),
-        builtIn("Plaster", 0.95, 0.94, 0.91, 0.9, 0, 0, "SOLID"),
-        builtIn("Wood", 0.64, 0.46, 0.29, 0.6, 0, 0, "ANSI32"),
-        builtIn("Glass", 0.62, 0.78, 0.86, 0.05, 0, 0.7, "SOLID"),
-        builtIn("Steel", 0.55, 0.57, 0.60, 0.35, 1, 0, "ANSI37"),
-        builtIn("Aluminium", 0.80, 0.81, 0.83, 0.3, 1, 0, "SOLID"),
-        builtIn("Roof Tiles", 0.55, 0.22, 0.16, 0.8, 0, 0, "SOLID"),
-        builtIn("Stone", 0.66, 0.63, 0.57, 0.9, 0, 0, "AR-SAND"),
-        builtIn("Insulation", 0.95, 0.85, 0.40, 1, 0, 0, "INSUL"),
-        builtIn("Grass", 0.35, 0.55, 0.25, 1, 0, 0, "SOLID"),
-        builtIn("Tiles", 0.88, 0.88, 0.86, 0.3, 0, 0, "SOLID"),
+        builtInMaterial("Concrete", 0.72, 0.72, 0.70, 0.9, 0, 0, "AR-CONC"),
+        builtInMaterial("Brick", 0.62, 0.30, 0.22, 0.85, 0, 0, "ANSI31"),
+        builtInMaterial("Plaster", 0.95, 0.94, 0.91, 0.9, 0, 0, "SOLID"),
+        builtInMaterial("Wood", 0.64, 0.46, 0.29, 0.6, 0, 0, "ANSI32"),
+        builtInMaterial("Glass", 0.62, 0.78, 0.86, 0.05, 0, 0.7, "SOLID"),
+        builtInMaterial("Steel", 0.55, 0.57, 0.60, 0.35, 1, 0, "ANSI37"),
+        builtInMaterial("Aluminium", 0.80, 0.81, 0.83, 0.3, 1, 0, "SOLID"),
+        builtInMaterial("Roof Tiles", 0.55, 0.22, 0.16, 0.8, 0, 0, "SOLID"),
+        builtInMaterial("Stone", 0.66, 0.63, 0.57, 0.9, 0, 0, "AR-SAND"),
+        builtInMaterial("Insulation", 0.95, 0.85, 0.40, 1, 0, 0, "INSUL"),
+        builtInMaterial("Grass", 0.35, 0.55, 0.25, 1, 0, 0, "SOLID"),
+        builtInMaterial("Tiles", 0.88, 0.88, 0.86, 0.3, 0, 0, "SOLID"),
     };
     return table;
 }

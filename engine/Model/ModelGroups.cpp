@@ -1,10 +1,10 @@
 #include "engine/Model/ModelGroups.h"
 
-#include "engine/Commands/ElementTransform.h"
 #include "engine/Math/Format.h"
 #include "engine/Math/JsonCoding.h"
 #include "engine/Math/TextCase.h"
 #include "engine/Model/Document.h"
+#include "engine/Model/ElementTransform.h"
 
 #include <algorithm>
 #include <charconv>

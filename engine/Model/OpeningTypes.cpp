@@ -11,7 +11,7 @@ using Params = std::map<std::string, std::string>;
 
 // Built-in rows share a 50 frame, no material, bars, threshold or formulas.
 // The style a row does not use holds the value a missing key reads as.
-OpeningType builtIn(const char* name, OpeningKind kind, double width, double height, double sill,
+OpeningType builtInOpeningType(const char* name, OpeningKind kind, double width, double height, double sill,
                     DoorStyle doorStyle, WindowStyle windowStyle, std::optional<OpeningVariant> variant = {},
                     Params params = {}) {
     return OpeningType{
@@ -61,21 +61,21 @@ const std::vector<OpeningType>& OpeningType::library() {
     using W = WindowStyle;
     using V = OpeningVariant;
     static const std::vector<OpeningType> table = {
-        builtIn("Single Door 900x2100", K::door, 900, 2100, 0, D::single, W::casement, {},
+        builtInOpeningType("Single Door 900x2100", K::door, 900, 2100, 0, D::single, W::casement, {},
                 {{"FireRating", ""}, {"Finish", "Painted"}}),
-        builtIn("Single Door 800x2100", K::door, 800, 2100, 0, D::single, W::casement),
-        builtIn("Double Door 1600x2100", K::door, 1600, 2100, 0, D::doubleLeaf, W::casement),
-        builtIn("Sliding Door 1800x2200", K::door, 1800, 2200, 0, D::sliding, W::casement),
-        builtIn("Garage Door 2500x2200", K::door, 2500, 2200, 0, D::garage, W::casement),
-        builtIn("Casement 1200x1200", K::window, 1200, 1200, 900, D::single, W::casement, {}, {{"UValue", "1.1"}}),
-        builtIn("Double Casement 1500x1400", K::window, 1500, 1400, 800, D::single, W::doubleCasement),
-        builtIn("Fixed 600x1800", K::window, 600, 1800, 300, D::single, W::fixed),
-        builtIn("Sliding 2400x2200", K::window, 2400, 2200, 0, D::single, W::sliding),
-        builtIn("Opening 1000x2100", K::opening, 1000, 2100, 0, D::single, W::casement),
-        builtIn("Pocket Door 900x2100", K::door, 900, 2100, 0, D::sliding, W::casement, V::pocket),
-        builtIn("Bi-fold Door 1600x2100", K::door, 1600, 2100, 0, D::folding, W::casement, V::biFold),
-        builtIn("Tilt-Turn 1000x1400", K::window, 1000, 1400, 850, D::single, W::casement, V::tiltTurn),
-        builtIn("Pivot 1200x1200", K::window, 1200, 1200, 900, D::single, W::casement, V::pivot),
+        builtInOpeningType("Single Door 800x2100", K::door, 800, 2100, 0, D::single, W::casement),
+        builtInOpeningType("Double Door 1600x2100", K::door, 1600, 2100, 0, D::doubleLeaf, W::casement),
+        builtInOpeningType("Sliding Door 1800x2200", K::door, 1800, 2200, 0, D::sliding, W::casement),
+        builtInOpeningType("Garage Door 2500x2200", K::door, 2500, 2200, 0, D::garage, W::casement),
+        builtInOpeningType("Casement 1200x1200", K::window, 1200, 1200, 900, D::single, W::casement, {}, {{"UValue", "1.1"}}),
+        builtInOpeningType("Double Casement 1500x1400", K::window, 1500, 1400, 800, D::single, W::doubleCasement),
+        builtInOpeningType("Fixed 600x1800", K::window, 600, 1800, 300, D::single, W::fixed),
+        builtInOpeningType("Sliding 2400x2200", K::window, 2400, 2200, 0, D::single, W::sliding),
+        builtInOpeningType("Opening 1000x2100", K::opening, 1000, 2100, 0, D::single, W::casement),
+        builtInOpeningType("Pocket Door 900x2100", K::door, 900, 2100, 0, D::sliding, W::casement, V::pocket),
+        builtInOpeningType("Bi-fold Door 1600x2100", K::door, 1600, 2100, 0, D::folding, W::casement, V::biFold),
+        builtInOpeningType("Tilt-Turn 1000x1400", K::window, 1000, 1400, 850, D::single, W::casement, V::tiltTurn),
+        builtInOpeningType("Pivot 1200x1200", K::window, 1200, 1200, 900, D::single, W::casement, V::pivot),
     };
     return table;
 }

@@ -3,6 +3,7 @@
 #include "engine/Math/Format.h"
 #include "engine/Math/JsonCoding.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/TextScan.h"
 #include "engine/Model/Document.h"
 
 #include <algorithm>
@@ -13,15 +14,6 @@ namespace zorva {
 
 namespace {
 
-std::string_view trimBlanks(std::string_view s) {
-    std::size_t b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return {};
-    std::size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Sign, digits with an optional point, optional exponent; finite. Words for
 // infinity and not-a-number and hexadecimal forms are refused: a property
 // value is a measured quantity.
@@ -29,17 +21,17 @@ std::optional<double> decimalNumber(std::string_view s) {
     std::size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     std::size_t mantissa = 0;
-    while (i < s.size() && isDigit(s[i])) ++i, ++mantissa;
+    while (i < s.size() && isAsciiDigit(s[i])) ++i, ++mantissa;
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && isDigit(s[i])) ++i, ++mantissa;
+        while (i < s.size() && isAsciiDigit(s[i])) ++i, ++mantissa;
     }
     if (mantissa == 0) return std::nullopt;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
         if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
         std::size_t digits = 0;
-        while (i < s.size() && isDigit(s[i])) ++i, ++digits;
+        while (i < s.size() && isAsciiDigit(s[i])) ++i, ++digits;
         if (digits == 0) return std::nullopt;
     }
     if (i != s.size()) return std::nullopt;
@@ -54,7 +46,7 @@ std::optional<std::int64_t> decimalInteger(std::string_view s) {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     std::string_view digits = s;
     if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isDigit)) return std::nullopt;
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isAsciiDigit)) return std::nullopt;
     std::int64_t value = 0;
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;

@@ -9,7 +9,7 @@ namespace zorva {
 
 namespace {
 
-StairType builtIn(std::string name, double maxRiser, double minTread, double width,
+StairType builtInStairType(std::string name, double maxRiser, double minTread, double width,
                   std::optional<double> landingDepth) {
     StairType t;
     t.name = std::move(name);
@@ -24,8 +24,8 @@ StairType builtIn(std::string name, double maxRiser, double minTread, double wid
 
 const std::vector<StairType>& StairType::library() {
     static const std::vector<StairType> types = {
-        builtIn("Residential 180/280", 180, 280, 1000, std::nullopt),
-        builtIn("Public 170/300", 170, 300, 1500, 1500),
+        builtInStairType("Residential 180/280", 180, 280, 1000, std::nullopt),
+        builtInStairType("Public 170/300", 170, 300, 1500, 1500),
     };
     return types;
 }

@@ -1,9 +1,10 @@
 #include "engine/Model/TypeFormulas.h"
 
-#include "engine/Commands/Calculator.h"
-#include "engine/Geometry/Constraints.h"
 #include "engine/Math/Format.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/TextScan.h"
+#include "engine/Model/Calculator.h"
+#include "engine/Model/FormulaText.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -18,13 +19,6 @@ namespace zorva::TypeFormulas {
 namespace {
 
 const char kQuote = '"';
-
-std::string_view trimBlanks(std::string_view s) {
-    std::size_t b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return {};
-    std::size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
 
 bool isLetter(UChar32 c) { return c < 0x80 ? std::isalpha(c) != 0 : u_isalpha(c); }
 bool isNumeric(UChar32 c) {

@@ -1,4 +1,5 @@
 #include "engine/Math/TextCase.h"
+#include "engine/Math/TextScan.h"
 #include "engine/Model/Document.h"
 #include "engine/Model/ModelSets.h"
 
@@ -7,13 +8,6 @@
 namespace zorva::Worksets {
 
 namespace {
-
-std::string_view trimBlanks(std::string_view s) {
-    std::size_t b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return {};
-    std::size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
 
 bool containsIgnoringCase(const std::vector<std::string>& names, std::string_view name) {
     return std::any_of(names.begin(), names.end(),

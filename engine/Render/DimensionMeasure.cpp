@@ -1,10 +1,10 @@
 #include "engine/Render/DimensionMeasure.h"
 
-#include "engine/Drafting/StrokeFont.h"
 #include "engine/Geometry/GeometryServices.h"
 #include "engine/Math/Hash.h"
 #include "engine/Math/TextCase.h"
 #include "engine/Model/Styles.h"
+#include "engine/Render/StrokeFont.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,18 +24,11 @@ void hashAppend(Hasher& h, const DimLayout& v) {
 
 namespace DimensionRenderer {
 
-namespace {
-
-double angleOf(Vec2 v) { return std::atan2(v.y, v.x); }
-
-// Into [0, 2π): a negative remainder gets one turn added.
 double modTurn(double a) {
     double r = std::fmod(a, kTwoPi);
     if (r < 0) r += kTwoPi;
     return r >= kTwoPi ? 0 : r;
 }
-
-}  // namespace
 
 int definitionCount(DimKind kind) {
     return kind == DimKind::angular || kind == DimKind::arcLength ? 4 : 3;
@@ -60,12 +53,12 @@ Vec2 linearDirection(const DimensionGeom& dimension) {
 std::optional<Sector> angularSector(const DimensionGeom& dimension) {
     const auto p = definitionPoints(dimension);
     if (p.size() < 3) return std::nullopt;
-    const double a1 = angleOf(p[1] - p[0]), a2 = angleOf(p[2] - p[0]);
+    const double a1 = (p[1] - p[0]).angle(), a2 = (p[2] - p[0]).angle();
     const double h = modTurn(a2 - a1);
     Sector sector = h > kPi ? Sector{a2, kTwoPi - h} : Sector{a1, h};
     if (p.size() < 4) return sector;
     // The arc location picks between the two sectors the rays bound.
-    const double location = modTurn(angleOf(p[3] - p[0]) - sector.start);
+    const double location = modTurn((p[3] - p[0]).angle() - sector.start);
     if (location > sector.sweep + 1e-12) return Sector{modTurn(sector.start + sector.sweep), kTwoPi - sector.sweep};
     return sector;
 }
@@ -90,7 +83,7 @@ double measurement(const DimensionGeom& dimension) {
     }
     case DimKind::arcLength:
         if (p.size() < 3) return 0;
-        return modTurn(angleOf(p[2] - p[0]) - angleOf(p[1] - p[0])) * (p[1] - p[0]).length();
+        return modTurn((p[2] - p[0]).angle() - (p[1] - p[0]).angle()) * (p[1] - p[0]).length();
     }
     return 0;
 }

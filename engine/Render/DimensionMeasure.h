@@ -52,6 +52,10 @@ struct FitPlacement {
     friend bool operator==(const FitPlacement&, const FitPlacement&) = default;
 };
 
+// An angle into [0, 2π): a negative remainder gets one turn added, and a
+// remainder that rounds up to a whole turn is 0.
+double modTurn(double a);
+
 // 4 for angular and arc-length dimensions, 3 for every other kind.
 int definitionCount(DimKind kind);
 // The leading definition points; the pairs after them carry breaks and jogs.

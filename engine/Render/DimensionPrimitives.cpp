@@ -11,8 +11,8 @@
 #include "engine/Render/DimensionPrimitives.h"
 
 #include "engine/Geometry/GeometryOps.h"
+#include "engine/Geometry/PointLists.h"
 #include "engine/Model/Styles.h"
-#include "engine/Render/PointLists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,14 +36,7 @@ Sizes sizesOf(const DimStyle& style) {
             style.arrowSize * s};
 }
 
-double angleOf(Vec2 v) { return std::atan2(v.y, v.x); }
 Vec2 unitAt(double angle) { return {std::cos(angle), std::sin(angle)}; }
-
-double modTurn(double a) {
-    double r = std::fmod(a, kTwoPi);
-    if (r < 0) r += kTwoPi;
-    return r >= kTwoPi ? 0 : r;
-}
 
 // The upward direction of a text at this (readable) angle.
 Vec2 textNormal(double readable) { return unitAt(readable + kPi / 2); }
@@ -130,7 +123,7 @@ Primitives linearBase(const DimensionGeom& dim, const std::vector<Vec2>& p, cons
         arrow(out, d0, -D, style, D);
         arrow(out, d1, D, style, D);
     }
-    out.text = placeText(dim, style, z, (d0 + d1) / 2, angleOf(D));
+    out.text = placeText(dim, style, z, (d0 + d1) / 2, D.angle());
     return out;
 }
 
@@ -152,7 +145,7 @@ Primitives linearLayout(const DimensionGeom& dim, const std::vector<Vec2>& p, co
         C = d1 + D * (z.A * (fit.arrowsOutside ? 1.8 : 0.5) + z.G + T / 2);
         e = C + D * (T / 2);  // the line runs on under the text to its far end
     }
-    const double angle = readableAngle(angleOf(D));
+    const double angle = readableAngle(D.angle());
     if (layout.textCentered) {
         const double along = (C - a).dot(D);
         const double o = along - T / 2, q = along + T / 2, length = (e - a).dot(D);
@@ -187,8 +180,8 @@ Primitives arcBase(const DimensionGeom& dim, const std::vector<Vec2>& p, const D
         sweep = sector->sweep;
     } else {
         if (p.size() < 3) return out;
-        start = angleOf(p[1] - c);
-        sweep = modTurn(angleOf(p[2] - c) - start);
+        start = (p[1] - c).angle();
+        sweep = modTurn((p[2] - c).angle() - start);
     }
     if (!(sweep > 1e-9)) return out;
 
@@ -200,7 +193,7 @@ Primitives arcBase(const DimensionGeom& dim, const std::vector<Vec2>& p, const D
 
     const double ends[2] = {start, start + sweep};
     for (double alpha : ends) {
-        auto gap = [&](Vec2 q) { return std::fabs(modTurn(angleOf(q - c) - alpha + kPi) - kPi); };
+        auto gap = [&](Vec2 q) { return std::fabs(modTurn((q - c).angle() - alpha + kPi) - kPi); };
         const Vec2 q = gap(p[2]) < gap(p[1]) ? p[2] : p[1];
         const double r = (q - c).length();
         const Vec2 u = unitAt(alpha);
@@ -245,7 +238,7 @@ Primitives radialBase(const DimensionGeom& dim, const std::vector<Vec2>& p, cons
         if (reach > 1e-12) u = (p[2] - c) / reach;
     }
     const Vec2 T = c + r * u;
-    const double along = angleOf(u);
+    const double along = u.angle();
     if (dim.kind == DimKind::radius) {
         if (location && (*location - c).length() > r + 1e-9) {
             out.lines.push_back({T, *location});

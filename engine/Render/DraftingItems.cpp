@@ -16,13 +16,13 @@
 
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Geometry/GeometryServices.h"
+#include "engine/Geometry/PointLists.h"
 #include "engine/Math/Format.h"
+#include "engine/Math/TextValues.h"
 #include "engine/Model/Solid.h"
 #include "engine/Render/HatchPatterns.h"
 #include "engine/Render/PlanRepresentation.h"
-#include "engine/Render/PointLists.h"
 #include "engine/Render/RenderHooks.h"
-#include "engine/Render/TextValues.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,13 +5,13 @@
 #include "engine/Render/DraftingRenderer.h"
 #include "engine/Render/TableRendering.h"
 
-#include "engine/Drafting/StrokeFontStyles.h"
 #include "engine/Geometry/GeometryServices.h"
+#include "engine/Math/TextValues.h"
 #include "engine/Model/Document.h"
 #include "engine/Model/Entity.h"
 #include "engine/Render/RenderHooks.h"
+#include "engine/Render/StrokeFontStyles.h"
 #include "engine/Render/TextRendering.h"
-#include "engine/Render/TextValues.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 #include "engine/Render/Drafter.h"
 
 #include "engine/Geometry/GeometryOps.h"
+#include "engine/Geometry/PointLists.h"
 #include "engine/Math/TextCase.h"
-#include "engine/Render/PointLists.h"
-#include "engine/Render/TextValues.h"
+#include "engine/Math/TextValues.h"
 
 #include <cmath>
 

@@ -1,7 +1,9 @@
 #include "engine/Render/DrawList.h"
 
 #include "engine/Geometry/GeometryOps.h"
+#include "engine/Geometry/PointLists.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zorva {
@@ -29,11 +31,9 @@ std::vector<Vec2> imageCorners(const ImageGeom& image) {
     return {place.apply({0, 0}), place.apply({image.size.x, 0}), place.apply(image.size), place.apply({0, image.size.y})};
 }
 
-bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
-bool finite(const std::vector<Vec2>& points) {
+bool allPointsFinite(const std::vector<Vec2>& points) {
     for (Vec2 p : points)
-        if (!finite(p)) return false;
+        if (!p.isFinite()) return false;
     return true;
 }
 
@@ -108,20 +108,60 @@ bool isFinite(const DrawItem& item) {
         if (!std::isfinite(s->style.lineweight)) return false;
         for (double d : s->style.dash)
             if (!std::isfinite(d)) return false;
-        return finite(s->points);
+        return allPointsFinite(s->points);
     }
     if (const auto* f = item.asFill()) {
         for (const auto& loop : f->loops)
-            if (!finite(loop)) return false;
+            if (!allPointsFinite(loop)) return false;
         return true;
     }
     if (const auto* t = item.asText())
-        return finite(t->text.position) && std::isfinite(t->text.height) && std::isfinite(t->text.rotation) &&
+        return t->text.position.isFinite() && std::isfinite(t->text.height) && std::isfinite(t->text.rotation) &&
                std::isfinite(t->text.width);
     if (const auto* i = item.asImage())
-        return finite(i->image.origin) && finite(i->image.size) && std::isfinite(i->image.rotation);
+        return i->image.origin.isFinite() && i->image.size.isFinite() && std::isfinite(i->image.rotation);
     return true;
 }
 
 }  // namespace DrawItems
+
+namespace RG {
+
+namespace {
+
+double drawItemSegmentDistance(Vec2 p, const std::vector<Vec2>& points, bool closed) {
+    if (points.empty()) return kInfinity;
+    if (points.size() == 1) return p.distance(points[0]);
+    double best = kInfinity;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        best = std::min(best, GeometryOps::distance(p, points[i - 1], points[i]));
+    if (closed && points.size() > 2) best = std::min(best, GeometryOps::distance(p, points.back(), points.front()));
+    return best;
+}
+
+}  // namespace
+
+double distance(Vec2 point, const DrawItem& item) {
+    if (const auto* s = item.asStroke()) return drawItemSegmentDistance(point, s->points, s->closed);
+    auto region = [&](const std::vector<std::vector<Vec2>>& loops) {
+        if (insideLoops(point, loops)) return 0.0;
+        double best = kInfinity;
+        for (const auto& loop : loops) best = std::min(best, drawItemSegmentDistance(point, loop, true));
+        return best;
+    };
+    if (const auto* f = item.asFill()) return region(f->loops);
+    if (item.asText() || item.asImage()) {
+        const BBox2 box = DrawItems::bounds(item);
+        if (box.isEmpty()) return kInfinity;
+        if (item.asText()) return region({GeometryOps::textBoxCorners(item.asText()->text, 1)});
+        const auto& image = item.asImage()->image;
+        const Transform2D place =
+            Transform2D::translation(image.origin) * Transform2D::rotation(image.rotation, Vec2::zero);
+        return region({{place.apply({0, 0}), place.apply({image.size.x, 0}), place.apply(image.size),
+                        place.apply({0, image.size.y})}});
+    }
+    return kInfinity;
+}
+
+}  // namespace RG
 }  // namespace zorva

@@ -137,4 +137,12 @@ RGBA paperInk(RGBA color);
 bool isFinite(const DrawItem& item);
 
 }  // namespace DrawItems
+
+namespace RG {
+// From a point to one draw item: strokes by their segments (the closing one
+// when closed), fills and text and image boxes 0 inside; infinity for an item
+// without points.
+double distance(Vec2 point, const DrawItem& item);
+}  // namespace RG
+
 }  // namespace zorva

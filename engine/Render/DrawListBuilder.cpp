@@ -4,14 +4,15 @@
 
 #include "engine/Render/DrawListBuilder.h"
 
+#include "engine/BIM/BIMContext.h"
+#include "engine/BIM/BIMUpdaters.h"
+#include "engine/Math/TextValues.h"
 #include "engine/Model/ModelSets.h"
 #include "engine/Model/Phasing.h"
 #include "engine/Render/Drafter.h"
 #include "engine/Render/HatchPatterns.h"
-#include "engine/Render/PlanContext.h"
 #include "engine/Render/PlanRepresentation.h"
 #include "engine/Render/RenderHooks.h"
-#include "engine/Render/TextValues.h"
 
 #include <algorithm>
 
@@ -83,13 +84,13 @@ public:
     }
 
 private:
-    void elements(const PlanContext& ctx, std::vector<DrawEntry>& out) {
+    void elements(const BIMContext& ctx, std::vector<DrawEntry>& out) {
         for (bool under : {true, false})
             for (const BIMElement& e : doc_.elements)
                 if (beneath(e) == under) element(e, ctx, out);
     }
 
-    void element(const BIMElement& e, const PlanContext& ctx, std::vector<DrawEntry>& out) {
+    void element(const BIMElement& e, const BIMContext& ctx, std::vector<DrawEntry>& out) {
         if (options_.level && e.level != *options_.level) return;
         if (!drafter_.layerShown(e.layer)) return;
         if (modelSets_ && !ModelSets::isShown(e.props, doc_)) return;
@@ -152,7 +153,7 @@ private:
 std::vector<DrawEntry> entries(const ZorvaDocument& source, const DrawOptions& requested) {
     const auto& hooks = RenderServices::hooks();
     // The document drawn: updaters run, then the view's own document.
-    ZorvaDocument doc = hooks.regenerated ? hooks.regenerated(source) : source;
+    ZorvaDocument doc = BIMUpdaters::regenerated(source);
     if (hooks.viewDocument) doc = hooks.viewDocument(doc);
     DrawOptions options = requested;
     // A reflected ceiling plan looks up: ceilings shown, the rest as the view asks.

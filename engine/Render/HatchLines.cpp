@@ -15,8 +15,8 @@
 
 #include "engine/Render/HatchPatterns.h"
 
+#include "engine/Geometry/PointLists.h"
 #include "engine/Math/TextCase.h"
-#include "engine/Render/PointLists.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include "engine/Render/HatchPatterns.h"
 
 #include "engine/Math/TextCase.h"
+#include "engine/Math/TextValues.h"
 #include "engine/Model/Document.h"
-#include "engine/Render/TextValues.h"
 
 #include <cmath>
 #include <mutex>

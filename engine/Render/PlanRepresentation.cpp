@@ -1,61 +1,24 @@
 #include "engine/Render/PlanRepresentation.h"
 
+#include "engine/BIM/BIMContext.h"
 #include "engine/Geometry/GeometryOps.h"
+#include "engine/Geometry/PointLists.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/TextValues.h"
 #include "engine/Model/Document.h"
 #include "engine/Render/HatchPatterns.h"
 #include "engine/Render/ObjectStyles.h"
-#include "engine/Render/PlanContext.h"
 #include "engine/Render/PlanSymbols.h"
-#include "engine/Render/PointLists.h"
 #include "engine/Render/RenderHooks.h"
-#include "engine/Render/TextValues.h"
 
 #include <cmath>
 #include <cstdio>
-#include <mutex>
 
 namespace zorva::PlanRepresentation {
 
-namespace {
+std::shared_ptr<const BIMContext> context(const ZorvaDocument& doc) { return BIMContext::shared(doc); }
 
-struct ContextCache {
-    std::mutex lock;
-    std::shared_ptr<const PlanContext> cached;
-};
-
-// The tables plan symbols read besides the elements, all shared: the same
-// document as far as drawing is concerned.
-bool sameTables(const ZorvaDocument& a, const ZorvaDocument& b) {
-    return a.layers.sharesStorageWith(b.layers) && a.linetypes.sharesStorageWith(b.linetypes) &&
-           a.textStyles.sharesStorageWith(b.textStyles) && a.variables.sharesStorageWith(b.variables) &&
-           a.materials.sharesStorageWith(b.materials) && a.wallTypes.sharesStorageWith(b.wallTypes) &&
-           a.blocks.sharesStorageWith(b.blocks) && a.dimStyles.sharesStorageWith(b.dimStyles) &&
-           a.entities.sharesStorageWith(b.entities);
-}
-
-ContextCache& contextCache() {
-    static ContextCache cache;
-    return cache;
-}
-
-}  // namespace
-
-std::shared_ptr<const PlanContext> context(const ZorvaDocument& doc) {
-    auto& cache = contextCache();
-    std::lock_guard guard(cache.lock);
-    if (cache.cached && PlanContext::sameModelInputs(cache.cached->doc, doc)) {
-        // Same walls and openings: only the document the symbols read (layers,
-        // styles, variables) may differ, and that is cheap to swap in.
-        if (!sameTables(cache.cached->doc, doc))
-            cache.cached = std::make_shared<const PlanContext>(doc, cache.cached->model);
-        return cache.cached;
-    }
-    cache.cached = std::make_shared<const PlanContext>(doc);
-    return cache.cached;
-}
-
-std::vector<DrawItem> categoryItems(const BIMElement& element, const PlanContext& ctx, const DrawOptions& options) {
+std::vector<DrawItem> categoryItems(const BIMElement& element, const BIMContext& ctx, const DrawOptions& options) {
     PlanSymbols::Sheet sheet(ctx, element, options);
     std::visit(
         [&](const auto& g) {
@@ -112,50 +75,8 @@ std::vector<Vec2> wallOutline(std::int64_t id, const ZorvaDocument& doc) {
     const auto index = doc.elementIndex(id);
     if (!index || !std::holds_alternative<WallGeom>(doc.elements[*index].geometry.value)) return {};
     const auto ctx = context(doc);
-    const auto* w = ctx->wall(id);
+    const auto* w = ctx->frame(id);
     return w ? ctx->outline(*w) : std::vector<Vec2>{};
-}
-
-std::vector<Vec2> componentPoly(const ComponentGeom& c) {
-    const double x = c.size.x / 2, y = c.size.y / 2;
-    std::vector<Vec2> out{{-x, -y}, {x, -y}, {x, y}, {-x, y}};
-    for (Vec2& p : out) p = c.position + p.rotated(c.rotation);
-    return out;
-}
-
-std::vector<Vec2> beamPoly(const BeamGeom& beam) {
-    const Vec2 d = (beam.end - beam.start).normalized();
-    if (d == Vec2::zero) return {};
-    const Vec2 n = d.perp() * (std::fabs(beam.width) / 2);
-    return {beam.start - n, beam.end - n, beam.end + n, beam.start + n};
-}
-
-std::vector<Vec2> columnPoly(const ColumnGeom& column) {
-    if (column.round) return RG::circle(column.position, std::fabs(column.width) / 2, 0);
-    const double x = std::fabs(column.width) / 2, y = std::fabs(column.depth) / 2;
-    std::vector<Vec2> out{{-x, -y}, {x, -y}, {x, y}, {-x, y}};
-    for (Vec2& p : out) p = column.position + p.rotated(column.rotation);
-    return out;
-}
-
-namespace {
-
-bool wraps(const BIMElement& element, const ZorvaDocument& doc, const char* prop, std::string_view variable) {
-    if (auto it = element.props.find(prop); it != element.props.end()) {
-        if (it->second == "1") return true;
-        if (it->second == "0") return false;
-    }
-    return doc.variable(variable) == "1";
-}
-
-}  // namespace
-
-bool wrapsEnds(const BIMElement& element, const ZorvaDocument& doc) {
-    return wraps(element, doc, "wrapEnds", "WALLWRAPENDS");
-}
-
-bool wrapsInserts(const BIMElement& element, const ZorvaDocument& doc) {
-    return wraps(element, doc, "wrapInserts", "WALLWRAP");
 }
 
 std::vector<DrawItem> tileGrid(const std::map<std::string, std::string>& props, const std::vector<Vec2>& boundary,

@@ -26,20 +26,17 @@ namespace zorva {
 
 struct BIMElement;
 struct ZorvaDocument;
-struct PlanContext;
-struct ComponentGeom;
-struct BeamGeom;
-struct ColumnGeom;
+class BIMContext;
 
 namespace PlanRepresentation {
 
 // The plan context of the document for all levels. The last one built is
 // kept, under one lock, with the parts of the document it was built from,
 // and returned again while those are unchanged.
-std::shared_ptr<const PlanContext> context(const ZorvaDocument& doc);
+std::shared_ptr<const BIMContext> context(const ZorvaDocument& doc);
 
 // The draw items of the element's plan symbol.
-std::vector<DrawItem> categoryItems(const BIMElement& element, const PlanContext& ctx, const DrawOptions& options);
+std::vector<DrawItem> categoryItems(const BIMElement& element, const BIMContext& ctx, const DrawOptions& options);
 // The items restyled by the object style of the element's category, when
 // the document has an OBJECTSTYLES table holding one that sets anything.
 std::vector<DrawItem> styled(const BIMElement& element, std::vector<DrawItem> items, const ZorvaDocument& doc);
@@ -55,21 +52,6 @@ double distance(Vec2 point, const BIMElement& element, const ZorvaDocument& doc)
 // The plan outline of the wall with that id as drawn, with its joins; empty
 // when the id is no wall of the document or the wall has no axis.
 std::vector<Vec2> wallOutline(std::int64_t id, const ZorvaDocument& doc);
-
-// The size.x × size.y rectangle centred on the position and turned by the
-// rotation: (-x/2,-y/2), (x/2,-y/2), (x/2,y/2), (-x/2,y/2) of its own frame.
-std::vector<Vec2> componentPoly(const ComponentGeom& component);
-// The rectangle of the beam's width about its axis, counter-clockwise; empty
-// for a beam shorter than 1e-9.
-std::vector<Vec2> beamPoly(const BeamGeom& beam);
-// The column's section at its position and rotation: its rectangle, or a
-// circle of its width when round, counter-clockwise.
-std::vector<Vec2> columnPoly(const ColumnGeom& column);
-
-// Whether a wall's layers wrap at its free ends ("wrapEnds" prop "1" or "0",
-// else WALLWRAPENDS = "1") and at its inserts ("wrapInserts", WALLWRAP).
-bool wrapsEnds(const BIMElement& element, const ZorvaDocument& doc);
-bool wrapsInserts(const BIMElement& element, const ZorvaDocument& doc);
 
 // The tile joints of a floor finish from props "finishTile" ("300x600" in
 // millimetres), clipped to the boundary minus the holes; nothing for other

@@ -8,15 +8,17 @@
 
 #include "engine/Render/PlanSymbols.h"
 
+#include "engine/BIM/BIMContext.h"
+#include "engine/BIM/ElementOutlines.h"
 #include "engine/Geometry/GeometryOps.h"
+#include "engine/Geometry/PointLists.h"
+#include "engine/Math/TextValues.h"
 #include "engine/Model/Document.h"
 #include "engine/Render/DrawListBuilder.h"
 #include "engine/Render/HatchPatterns.h"
-#include "engine/Render/PlanContext.h"
+#include "engine/Render/PlanDetails.h"
 #include "engine/Render/PlanRepresentation.h"
-#include "engine/Render/PointLists.h"
 #include "engine/Render/RenderHooks.h"
-#include "engine/Render/TextValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,8 +43,8 @@ std::vector<Vec2> cleanLoop(const std::vector<Vec2>& loop) {
 
 // ---- the sheet ---------------------------------------------------------------
 
-Sheet::Sheet(const PlanContext& c, const BIMElement& e, const DrawOptions& o)
-    : ctx(c), doc(c.doc), options(o), element(e), unit(1 / mm(c.doc.units)) {
+Sheet::Sheet(const BIMContext& c, const BIMElement& e, const DrawOptions& o)
+    : ctx(c), doc(c.doc()), options(o), element(e), unit(1 / mm(c.doc().units)) {
     const auto layer = doc.layer(element.layer);
     color = layer ? layer->color : RGBA::white;
     lineweight = layer ? layer->lineweight : 0.25;
@@ -131,6 +133,8 @@ void slab(Sheet& s, const SlabGeom& g) {
         return;
     }
     for (const auto& loop : loops) s.stroke(loop, true, s.pen());
+    auto edges = PlanDetails::slabEdgeItems(g, s.pen());
+    s.items.insert(s.items.end(), edges.begin(), edges.end());
     auto tiles = PlanRepresentation::tileGrid(s.element.props, loops.front(),
                                               std::vector<std::vector<Vec2>>(loops.begin() + 1, loops.end()), s.doc,
                                               s.color);
@@ -144,7 +148,7 @@ void column(Sheet& s, const ColumnGeom& g) {
             if (auto section = hook(*g.profile)) {
                 for (Vec2 p : *section) poly.push_back(g.position + p.rotated(g.rotation));
             }
-    if (poly.empty()) poly = PlanRepresentation::columnPoly(g);
+    if (poly.empty()) poly = ElementOutlines::columnPoly(g);
     poly = cleanLoop(poly);
     if (poly.empty()) return;
     s.cut({poly});
@@ -152,7 +156,7 @@ void column(Sheet& s, const ColumnGeom& g) {
 }
 
 void beam(Sheet& s, const BeamGeom& g) {
-    auto poly = cleanLoop(PlanRepresentation::beamPoly(g));
+    auto poly = cleanLoop(ElementOutlines::beamPoly(g));
     if (!poly.empty()) s.stroke(std::move(poly), true, s.hidden());
 }
 
@@ -311,12 +315,18 @@ void component(Sheet& s, const ComponentGeom& g) {
                 }
         }
     }
+    if (const auto kind = s.element.props.find("kind");
+        !drawn && kind != s.element.props.end() && kind->second == "skylight") {
+        auto items = PlanDetails::skylightPlan(g, s.color, s.unit);
+        s.items.insert(s.items.end(), items.begin(), items.end());
+        drawn = true;
+    }
     if (!drawn && g.path && g.path->size() >= 2) {
         s.stroke(g.worldPath(), false, s.pen());
         drawn = true;
     }
     if (!drawn) {
-        auto poly = cleanLoop(PlanRepresentation::componentPoly(g));
+        auto poly = cleanLoop(ElementOutlines::componentPoly(g));
         if (!poly.empty() && std::fabs(GeometryOps::signedArea(poly)) > 1e-12) s.stroke(std::move(poly), true, s.pen());
     }
     // Connection points of MEP components, while MEPCONNECTORS is "1".

@@ -10,14 +10,14 @@
 
 namespace zorva {
 
-struct PlanContext;
+class BIMContext;
 struct ZorvaDocument;
 
 namespace PlanSymbols {
 
 // Collects one element's items in its layer's colour, weight and line type.
 struct Sheet {
-    const PlanContext& ctx;
+    const BIMContext& ctx;
     const ZorvaDocument& doc;
     const DrawOptions& options;
     const BIMElement& element;
@@ -27,7 +27,7 @@ struct Sheet {
     double unit = 1;            // drawing units per millimetre of building
     std::vector<DrawItem> items;
 
-    Sheet(const PlanContext& ctx, const BIMElement& element, const DrawOptions& options);
+    Sheet(const BIMContext& ctx, const BIMElement& element, const DrawOptions& options);
 
     StrokeStyle pen() const { return {color, lineweight, dash}; }
     // Secondary lines (swings, treads, glass): the layer's colour, at most 0.18 mm, continuous.

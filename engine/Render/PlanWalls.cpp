@@ -9,13 +9,15 @@
 // symbol in the gap, at stations of the host's axis, so it follows curved
 // walls too.
 
+#include "engine/BIM/BIMConstraints.h"
+#include "engine/BIM/BIMContext.h"
+#include "engine/BIM/WallShapes.h"
 #include "engine/Geometry/GeometryOps.h"
+#include "engine/Geometry/PointLists.h"
 #include "engine/Model/BuildingTypes.h"
 #include "engine/Model/Document.h"
-#include "engine/Render/PlanContext.h"
 #include "engine/Render/PlanRepresentation.h"
 #include "engine/Render/PlanSymbols.h"
-#include "engine/Render/PointLists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +28,7 @@ namespace {
 
 // The stretches of [s0, s1] that no gap on this side covers.
 std::vector<std::pair<double, double>> openStretches(double s0, double s1, double side,
-                                                     const std::vector<PlanContext::Join::Gap>& gaps) {
+                                                     const std::vector<WallJoinInfo::Gap>& gaps) {
     std::vector<std::pair<double, double>> covered;
     for (const auto& g : gaps)
         if (g.side * side > 0 && g.s1 > s0 && g.s0 < s1) covered.emplace_back(std::max(g.s0, s0), std::min(g.s1, s1));
@@ -42,7 +44,7 @@ std::vector<std::pair<double, double>> openStretches(double s0, double s1, doubl
 }
 
 // Lines between the plies of a layered wall type, at their share of the thickness.
-void plyLines(Sheet& s, const PlanContext::Wall& w, const PlanContext::Piece& piece) {
+void plyLines(Sheet& s, const WallFrame& w, const WallPiece& piece) {
     const auto& g = w.g;
     if (!g.wallType || w.h <= 0) return;
     for (const WallType& type : s.doc.wallTypes) {
@@ -62,10 +64,17 @@ void plyLines(Sheet& s, const PlanContext::Wall& w, const PlanContext::Piece& pi
 }  // namespace
 
 void wall(Sheet& s, const WallGeom&) {
-    const PlanContext::Wall* w = s.ctx.wall(s.element.id);
+    const WallFrame* w = s.ctx.frame(s.element.id);
     if (!w) return;
     const auto join = s.ctx.join(*w);
-    const auto pieces = s.ctx.pieces(*w);
+    // Niches recess the wall without cutting it in plan.
+    const auto through = s.ctx.throughOpenings(w->id);
+    const auto pieces = s.ctx.pieces(*w, &through);
+    const std::size_t firstItem = s.items.size();
+    // A slanted or tapered wall, or one joined to such a wall, shows where
+    // the cut plane meets it.
+    std::optional<PlanMapping> shaped;
+    if (s.ctx.hasShapedWalls()) shaped = WallShapes::jointMapper(*w, s.element, s.ctx);
     // A wall without thickness has no area to draw; its axis stands for it.
     if (pieces.empty() && w->h <= 0) s.stroke(w->face(0, 0, w->L), false, s.pen());
     for (const auto& piece : pieces) {
@@ -88,10 +97,19 @@ void wall(Sheet& s, const WallGeom&) {
         if (piece.startEdgeVisible) s.stroke({piece.faceR.front(), piece.faceL.front()}, false, s.pen());
         if (piece.endEdgeVisible) s.stroke({piece.faceR.back(), piece.faceL.back()}, false, s.pen());
     }
+    if (!shaped) return;
+    const double z = s.ctx.levelElevation(s.element.level) + BIMConstraints::cutHeight(s.doc);
+    for (std::size_t i = firstItem; i < s.items.size(); ++i) {
+        if (auto* st = std::get_if<DrawItem::Stroke>(&s.items[i].value))
+            for (Vec2& p : st->points) p = (*shaped)(p, z);
+        if (auto* f = std::get_if<DrawItem::Fill>(&s.items[i].value))
+            for (auto& loop : f->loops)
+                for (Vec2& p : loop) p = (*shaped)(p, z);
+    }
 }
 
 void opening(Sheet& s, const OpeningGeom& g) {
-    const PlanContext::Wall* host = s.ctx.wall(g.hostWall);
+    const WallFrame* host = s.ctx.frame(g.hostWall);
     const double width = g.width;
     if (!host || !(width > 1e-9)) return;
     const double h = host->h;

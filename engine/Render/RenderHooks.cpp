@@ -1,11 +1,11 @@
 #include "engine/Render/RenderHooks.h"
 
 #include "engine/Geometry/GeometryServices.h"
+#include "engine/Math/TextValues.h"
 #include "engine/Model/BIMElement.h"
 #include "engine/Model/Document.h"
 #include "engine/Render/ObjectStyles.h"
 #include "engine/Render/PlanRepresentation.h"
-#include "engine/Render/TextValues.h"
 
 namespace zorva::RenderServices {
 

@@ -23,19 +23,19 @@ namespace zorva {
 struct Entity;
 struct BIMElement;
 struct ZorvaDocument;
-struct PlanContext;
+class BIMContext;
 
 struct RenderHooks {
     // ---- the document drawn --------------------------------------------------
-    // The document after the associative updaters. Fallback: as it is.
-    std::function<ZorvaDocument(const ZorvaDocument&)> regenerated;
+    // (The associative updaters reach the draw list through
+    // BIMUpdaters::regenerated, as they reach the mesh builder.)
     // The document a draw list shows: the drafting view being edited, or the
     // copy with the view template of VIEWTEMPLATE applied. Fallback: as it is.
     std::function<ZorvaDocument(const ZorvaDocument&)> viewDocument;
 
     // ---- entries around the objects ----------------------------------------
     // Another level drawn faintly beneath the plan. Fallback: none.
-    std::function<std::vector<DrawEntry>(const ZorvaDocument&, const PlanContext&, const DrawOptions&)> underlayEntries;
+    std::function<std::vector<DrawEntry>(const ZorvaDocument&, const BIMContext&, const DrawOptions&)> underlayEntries;
     // Constraint badges over the drawing. Fallback: none.
     std::function<std::vector<DrawEntry>(const ZorvaDocument&, const DrawOptions&)> constraintEntries;
     // Hidden objects revealed on top of everything. Fallback: none.
@@ -64,7 +64,7 @@ struct RenderHooks {
     // Whether an element shows in a reflected ceiling plan. Fallback: shown.
     std::function<bool(const BIMElement&)> shownInReflectedCeiling;
     // A ceiling's plan symbol. Fallback: the slab's, dashed as overhead.
-    std::function<std::vector<DrawItem>(const BIMElement&, const PlanContext&, RGBA, const DrawOptions&)> ceilingItems;
+    std::function<std::vector<DrawItem>(const BIMElement&, const BIMContext&, RGBA, const DrawOptions&)> ceilingItems;
     // The connectors of a component whose family the library knows: plan
     // position and system name. Fallback: none.
     std::function<std::vector<std::pair<Vec2, std::string>>(const BIMElement&, const ZorvaDocument&)>

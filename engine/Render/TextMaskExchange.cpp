@@ -3,10 +3,10 @@
 #include "engine/Render/TextMaskExchange.h"
 
 #include "engine/Math/Format.h"
+#include "engine/Math/TextValues.h"
 #include "engine/Model/Document.h"
 #include "engine/Render/DraftingRenderer.h"
 #include "engine/Render/TextRendering.h"
-#include "engine/Render/TextValues.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,15 +9,16 @@
 
 #include "engine/Render/TextRendering.h"
 
-#include "engine/Drafting/StrokeFont.h"
-#include "engine/Drafting/StrokeFontStyles.h"
-#include "engine/Drafting/TextCodes.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/TextValues.h"
 #include "engine/Model/Document.h"
 #include "engine/Render/DraftingRenderer.h"
 #include "engine/Render/DrawListBuilder.h"
-#include "engine/Render/TextValues.h"
+#include "engine/Math/TextValues.h"
+#include "engine/Render/StrokeFont.h"
+#include "engine/Render/StrokeFontStyles.h"
+#include "engine/Render/TextCodes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,9 +13,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -114,6 +116,30 @@ protected:
 
 private:
     fs::path previous_;
+};
+
+// Runs with a private data folder, so the user's own plugins never load.
+class PrivateDataFixture : public CliFixture {
+protected:
+    void SetUp() override {
+        CliFixture::SetUp();
+        if (const char* old = std::getenv("XDG_DATA_HOME")) previousData_ = old;
+        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    }
+    void TearDown() override {
+        if (previousData_) ::setenv("XDG_DATA_HOME", previousData_->c_str(), 1);
+        else ::unsetenv("XDG_DATA_HOME");
+        CliFixture::TearDown();
+    }
+
+    void writePlugin(const fs::path& folder, const std::string& manifest, const std::string& mainJs) {
+        fs::create_directories(folder);
+        writeText(folder / "plugin.json", manifest);
+        if (!mainJs.empty()) writeText(folder / "main.js", mainJs);
+    }
+
+private:
+    std::optional<std::string> previousData_;
 };
 
 }  // namespace zorva::clitest

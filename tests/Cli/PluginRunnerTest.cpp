@@ -2,34 +2,10 @@
 
 #include "cli/PluginRunner.h"
 
-#include <cstdlib>
-
 namespace zorva::clitest {
 namespace {
 
-// Runs with a private data folder, so the user's own plugins never load.
-class PluginRunnerTest : public CliFixture {
-protected:
-    void SetUp() override {
-        CliFixture::SetUp();
-        if (const char* old = std::getenv("XDG_DATA_HOME")) previousData_ = old;
-        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-    }
-    void TearDown() override {
-        if (previousData_) ::setenv("XDG_DATA_HOME", previousData_->c_str(), 1);
-        else ::unsetenv("XDG_DATA_HOME");
-        CliFixture::TearDown();
-    }
-
-    void writePlugin(const fs::path& folder, const std::string& manifest, const std::string& mainJs) {
-        fs::create_directories(folder);
-        writeText(folder / "plugin.json", manifest);
-        if (!mainJs.empty()) writeText(folder / "main.js", mainJs);
-    }
-
-private:
-    std::optional<std::string> previousData_;
-};
+using PluginRunnerTest = PrivateDataFixture;
 
 TEST_F(PluginRunnerTest, JsFileDrawsThroughZorvaAndTheDrawingIsWritten) {
     writeText(path("draw.js"), R"(// two lines and a report
@@ -147,6 +123,55 @@ TEST_F(PluginRunnerTest, DisabledPluginsAndTheDefaultFolder) {
     writeText(path("s.scr"), "PLUGOFF\n");
     auto r = cli({"--script", "s.scr"});
     EXPECT_NE(r.out.find("Unknown command \"PLUGOFF\""), std::string::npos) << r.out;
+}
+
+// Plugin code is read only from inside the folder scanned, judged after every
+// symbolic link is resolved: a linked entry script, a linked subfolder on the
+// entry path or a linked plugin folder that leads outside is refused, and its
+// code never runs. Links that stay inside are fine.
+TEST_F(PluginRunnerTest, SymbolicLinksCannotLeadPluginCodeOutside) {
+    const fs::path outside = dir / "outside";
+    fs::create_directories(outside / "lib");
+    const std::string escaped = "function escaped() { zorva.print('outside code ran'); }\n";
+    writeText(outside / "evil.js", escaped);
+    writeText(outside / "lib" / "main.js", escaped);
+    writePlugin(outside / "whole", R"({"id": "test.whole", "name": "Whole", "commands": [{"name": "ESCAPED"}]})",
+                escaped);
+
+    const fs::path plugins = dir / "plugins";
+    const std::string declares = R"(, "commands": [{"name": "ESCAPED"}]})";
+    writePlugin(plugins / "script", R"({"id": "test.script", "name": "LinkedScript")" + declares, "");
+    fs::create_symlink(outside / "evil.js", plugins / "script" / "main.js");
+    writePlugin(plugins / "sub", R"({"id": "test.sub", "name": "LinkedSub", "main": "lib/main.js")" + declares, "");
+    fs::create_directory_symlink(outside / "lib", plugins / "sub" / "lib");
+    fs::create_directory_symlink(outside / "whole", plugins / "whole");
+    // Another plugin's script is outside this plugin's folder too.
+    writePlugin(plugins / "sibling", R"({"id": "test.sibling", "name": "Sibling")" + declares, "");
+    fs::create_symlink(plugins / "inside" / "main.js", plugins / "sibling" / "main.js");
+    // Inside: an entry script linked to a file in a subfolder of its own plugin.
+    writePlugin(plugins / "inside", R"({"id": "test.inside", "name": "Inside", "commands": [{"name": "INSIDE"}]})",
+                "");
+    fs::create_directories(plugins / "inside" / "src");
+    writeText(plugins / "inside" / "src" / "real.js", "function inside() { zorva.print('inside code ran'); }\n");
+    fs::create_symlink(fs::path("src") / "real.js", plugins / "inside" / "main.js");
+
+    std::vector<std::string> problems;
+    const auto loaded = CLIPlugins::scan({plugins}, problems);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].manifest.id, "test.inside");
+    const std::vector<std::string> expected{
+        "LinkedScript: entry file main.js lies outside the plugin's folder",
+        "Sibling: entry file main.js lies outside the plugin's folder",
+        "LinkedSub: entry file lib/main.js lies outside the plugin's folder",
+        "whole: the plugin's folder lies outside " + plugins.string(),
+    };
+    EXPECT_EQ(problems, expected);
+
+    writeText(path("s.scr"), "INSIDE\nESCAPED\n");
+    auto r = cli({"--plugins", "plugins", "--script", "s.scr"});
+    EXPECT_NE(r.out.find("inside code ran\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("outside code ran"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Unknown command \"ESCAPED\""), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ TEST_F(ReplTest, MessagesEchoAtMostAFewHundredCharacters) {
         {"TDOT " + huge, "Specify point: " + clipped},
         {"TDOT " + huge, "Invalid input \"" + clipped + "\"."},
         {"LAYER Set " + huge, "Cannot find layer \"" + clipped + "\"."},
-        {"CLAYER " + huge, "Cannot find layer \"" + clipped + "\"."},
+        {"CLAYER " + huge, "Layer " + clipped + " not found."},
     };
     for (const auto& [line, expected] : cases) {
         auto r = cli({}, line + "\n");

@@ -3,7 +3,7 @@
 // follow the circle they were made from, all in the command's undo step.
 
 #include "engine/Commands/InputParser.h"
-#include "engine/Drafting/AnnotationUpdaters.h"
+#include "engine/Commands/AnnotationUpdaters.h"
 #include "engine/Drafting/AssociativeHatch.h"
 #include "engine/Drafting/DocumentUpdaters.h"
 #include "engine/Drafting/TableFormulas.h"

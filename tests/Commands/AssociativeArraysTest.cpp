@@ -10,6 +10,7 @@
 
 namespace zorva::testing {
 namespace {
+namespace AssociativeArraysTestScope {
 
 using namespace BIMArrays;
 
@@ -304,5 +305,6 @@ TEST_F(BIMArrayTest, DraftingEntitiesTravelWithTheElements) {
     EXPECT_TRUE(ed->doc().entity(bimArrayMembers(ed->doc(), name).front()));
 }
 
+}  // namespace AssociativeArraysTestScope
 }  // namespace
 }  // namespace zorva::testing

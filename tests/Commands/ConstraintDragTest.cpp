@@ -5,9 +5,11 @@
 
 #include "engine/Commands/ConstraintDrag.h"
 #include "engine/Model/AnnotationRecords.h"
+#include "tests/Geometry/ConstraintTestSupport.h"
 
 namespace zorva::testing {
 namespace {
+namespace ConstraintDragTestScope {
 
 using namespace ConstraintDrag;
 
@@ -27,13 +29,7 @@ protected:
                    std::optional<Vec2> anchor = std::nullopt) {
         ZorvaDocument doc = ed->doc();
         ConstraintSet set = ConstraintSet::load(doc);
-        GeoConstraint c;
-        c.id = set.nextID++;
-        c.kind = kind;
-        c.refs = std::move(refs);
-        c.value = value;
-        c.anchor = anchor;
-        set.constraints.push_back(c);
+        appendConstraint(set, kind, std::move(refs), value, anchor);
         set.save(doc);
         ed->setDoc(doc);
     }
@@ -193,5 +189,6 @@ TEST_F(ConstraintDragTest, BeginningAgainCommitsTheDragInProgress) {
     EXPECT_EQ(ed->history.undoStack.size(), steps + 2);
 }
 
+}  // namespace ConstraintDragTestScope
 }  // namespace
 }  // namespace zorva::testing

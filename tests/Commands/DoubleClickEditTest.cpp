@@ -10,6 +10,7 @@
 
 namespace zorva::testing {
 namespace {
+namespace DoubleClickEditTestScope {
 
 using namespace DoubleClickEdit;
 
@@ -135,5 +136,6 @@ TEST_F(DoubleClickTest, BlockReferencesFollowTheBlockEditorAndExternalReferences
     EXPECT_EQ(line(plain), "BEDIT \"Door Left\"");
 }
 
+}  // namespace DoubleClickEditTestScope
 }  // namespace
 }  // namespace zorva::testing

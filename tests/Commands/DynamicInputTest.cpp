@@ -10,6 +10,7 @@
 
 namespace zorva::testing {
 namespace {
+namespace DynamicInputTestScope {
 
 using Kind = InputRequest::Kind;
 using namespace DynamicInput;
@@ -150,5 +151,6 @@ TEST_F(DynamicInputTest, TokensFromTypedFields) {
     EXPECT_EQ(token(*ed, {}, {}, "10", "20", true), "#10,20");
 }
 
+}  // namespace DynamicInputTestScope
 }  // namespace
 }  // namespace zorva::testing

@@ -3,8 +3,8 @@
 #include "EditorTesting.h"
 
 #include "engine/Commands/EditCommands.h"
+#include "engine/Commands/EditorPicking.h"
 #include "engine/Commands/InputParser.h"
-#include "engine/Commands/PickFilter.h"
 #include "engine/Math/Vector.h"
 
 #include <algorithm>
@@ -73,7 +73,8 @@ TEST_F(EditEraseExplodeTest, AliasesReachTheCommandsAndUnbuiltOnesSaySo) {
     EXPECT_EQ(registry.lookup("brp")->name, "BREAKATPOINT");
     EXPECT_EQ(registry.lookup("mr")->name, "MOVEROTATE");
     const auto before = ed->doc();
-    EXPECT_EQ(run("JOIN"), (Lines{"Command: JOIN", "JOIN is not available yet."}));
+    EXPECT_EQ(run("DIMRADIUS"), (Lines{"Command: DIMRADIUS", "DIMRADIUS is not available yet."}));
+    EXPECT_EQ(run("JOIN").back(), "Select at least two objects to join.");
     EXPECT_TRUE(ed->doc().sameContent(before));
 }
 

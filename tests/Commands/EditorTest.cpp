@@ -109,11 +109,6 @@ TEST_F(EditorStateTest, ObserversAndLastPoint) {
     EXPECT_EQ(ed->lastPoint(), (Vec2{1, 2}));
 }
 
-struct RecordingHost : EditorHost {
-    std::vector<HostAction> seen;
-    void perform(const HostAction& a, Editor&) override { seen.push_back(a); }
-};
-
 TEST_F(EditorStateTest, HostActionsGoToALiveHostOnly) {
     HostAction zoom{HostAction::ZoomScale{2}};
     ed->perform(zoom);  // no host: dropped
@@ -121,10 +116,10 @@ TEST_F(EditorStateTest, HostActionsGoToALiveHostOnly) {
     ed->host = host;
     ed->perform(zoom);
     ed->perform(HostAction{HostAction::Export{"svg", std::nullopt}});
-    ASSERT_EQ(host->seen.size(), 2u);
-    EXPECT_EQ(host->seen[0], zoom);
-    EXPECT_EQ(host->seen[1].kind(), HostAction::Case::exportFile);
-    EXPECT_NE(host->seen[1], (HostAction{HostAction::Export{"svg", "a.svg"}}));
+    ASSERT_EQ(host->actions.size(), 2u);
+    EXPECT_EQ(host->actions[0], zoom);
+    EXPECT_EQ(host->actions[1].kind(), HostAction::Case::exportFile);
+    EXPECT_NE(host->actions[1], (HostAction{HostAction::Export{"svg", "a.svg"}}));
     host.reset();
     EXPECT_EQ(ed->host.lock(), nullptr);
 }

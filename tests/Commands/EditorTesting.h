@@ -1,7 +1,8 @@
 #pragma once
 // A small editor bench for tests: a private registry with the built-in
 // commands and a few test-only commands, an editor on a new document, the
-// fallback services, and drivers that run lines as a user types them.
+// fallback services, drivers that run lines as a user types them, a host that
+// records its actions, and points compared within 1e-9.
 
 #include "engine/Commands/BuiltinCommands.h"
 #include "engine/Commands/Editor.h"
@@ -147,5 +148,16 @@ private:
 };
 
 using Lines = std::vector<std::string>;
+
+// A host that keeps every action the editor hands it.
+struct RecordingHost : EditorHost {
+    std::vector<HostAction> actions;
+    void perform(const HostAction& action, Editor&) override { actions.push_back(action); }
+};
+
+inline void expectNear(Vec2 actual, Vec2 expected) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-9) << "x";
+    EXPECT_NEAR(actual.y, expected.y, 1e-9) << "y";
+}
 
 }  // namespace zorva::testing

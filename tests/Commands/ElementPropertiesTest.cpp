@@ -1,4 +1,4 @@
-#include "engine/Commands/PropertyAccess.h"
+#include "engine/Drafting/PropertyAccess.h"
 #include "engine/Model/BIMElement.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 
 namespace zorva {
 namespace {
+namespace ElementPropertiesTestScope {
 
 using namespace PropertyAccess;
 
@@ -133,5 +134,6 @@ TEST(ElementPropertiesTest, StairOpeningSpaceAndComponentRows) {
     EXPECT_EQ(get(c, "block"), "");
 }
 
+}  // namespace ElementPropertiesTestScope
 }  // namespace
 }  // namespace zorva

@@ -1,4 +1,4 @@
-#include "engine/Commands/PropertyAccess.h"
+#include "engine/Drafting/PropertyAccess.h"
 #include "engine/Model/Entity.h"
 #include "engine/Model/Solid.h"
 
@@ -6,6 +6,7 @@
 
 namespace zorva {
 namespace {
+namespace EntityPropertiesTestScope {
 
 using namespace PropertyAccess;
 
@@ -117,5 +118,6 @@ TEST(EntityPropertiesTest, SolidSizesMustBePositive) {
     EXPECT_TRUE(isReadOnly(e, "kind"));
 }
 
+}  // namespace EntityPropertiesTestScope
 }  // namespace
 }  // namespace zorva

@@ -21,11 +21,6 @@ using Ids = std::vector<std::int64_t>;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-void expectNear(Vec2 actual, Vec2 expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-9) << "x";
-    EXPECT_NEAR(actual.y, expected.y, 1e-9) << "y";
-}
-
 class GripEditingTest : public EditorFixture {
 protected:
     void SetUp() override {

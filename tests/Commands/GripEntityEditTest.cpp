@@ -14,11 +14,6 @@
 namespace zorva::testing {
 namespace {
 
-void expectNear(Vec2 actual, Vec2 expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-9) << "x";
-    EXPECT_NEAR(actual.y, expected.y, 1e-9) << "y";
-}
-
 class EntityGripEditTest : public EditorFixture {
 protected:
     void SetUp() override {

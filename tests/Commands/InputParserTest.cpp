@@ -12,6 +12,7 @@
 
 namespace zorva {
 namespace {
+namespace InputParserTestScope {
 
 using Kind = InputRequest::Kind;
 using namespace InputParser;
@@ -248,5 +249,6 @@ TEST_F(InputParserTest, InstalledIntoTheEditorWithTheDocumentContext) {
     EXPECT_EQ(editorServices().snapOverride("NEAR", {}), "NEA");
 }
 
+}  // namespace InputParserTestScope
 }  // namespace
 }  // namespace zorva

@@ -57,11 +57,6 @@ protected:
     }
 };
 
-struct RecordingHost : EditorHost {
-    std::vector<HostAction> actions;
-    void perform(const HostAction& action, Editor&) override { actions.push_back(action); }
-};
-
 TEST_F(LayerCommandTest, EnterAtOnceShowsThePanelAndPrintsOnlyTheCurrentLayer) {
     auto host = std::make_shared<RecordingHost>();
     ed->host = host;

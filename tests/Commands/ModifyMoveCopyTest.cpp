@@ -4,10 +4,10 @@
 
 #include "EditorTesting.h"
 
+#include "engine/Commands/EditorPicking.h"
 #include "engine/Commands/InputParser.h"
 #include "engine/Commands/ModifyHelpers.h"
 #include "engine/Commands/RotatableDrag.h"
-#include "engine/Commands/PickFilter.h"
 #include "engine/Model/SlabRecords.h"
 #include "engine/Model/WallRecords.h"
 

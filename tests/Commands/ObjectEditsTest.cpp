@@ -7,6 +7,7 @@
 
 namespace zorva {
 namespace {
+namespace ObjectEditsTestScope {
 
 using namespace ObjectEdits;
 
@@ -42,7 +43,7 @@ TEST(AddEntityTest, CurrentPropertiesFromVariables) {
     EXPECT_EQ(editor.doc().entity(id)->linetype, "DASHED");
 }
 
-struct HatchFixture : testing::Test {
+struct HatchFixture : ::testing::Test {
     ZorvaDocument doc;
     std::int64_t circle = 0, hatch = 0;
     const Transform2D move = Transform2D::translation({10, 0});
@@ -74,7 +75,7 @@ TEST_F(HatchFixture, CopyingWithTheBoundaryRelinksTheCopy) {
     EXPECT_EQ(AssociativeHatch::ids(entity(hatch)), (std::vector<std::int64_t>{circle}));
 }
 
-struct WallFixture : testing::Test {
+struct WallFixture : ::testing::Test {
     ZorvaDocument doc;
     std::int64_t wall = 0, door1 = 0, door2 = 0;
 
@@ -144,5 +145,6 @@ TEST(DraftPropsTest, OriginsAndGradientAnglesFollowTheTransform) {
     EXPECT_EQ(props.at("gradientAngle"), "270");
 }
 
+}  // namespace ObjectEditsTestScope
 }  // namespace
 }  // namespace zorva

@@ -3,9 +3,9 @@
 
 #include "EditorTesting.h"
 
+#include "engine/Commands/EditorPicking.h"
 #include "engine/Commands/InputParser.h"
 #include "engine/Commands/ObjectSelection.h"
-#include "engine/Commands/PickFilter.h"
 #include "engine/Commands/PointModifiers.h"
 #include "engine/Drafting/SelectionGeometry.h"
 

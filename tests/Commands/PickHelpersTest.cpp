@@ -4,8 +4,8 @@
 #include "EditorTesting.h"
 
 #include "engine/Commands/InputParser.h"
-#include "engine/Commands/ElementTransform.h"
 #include "engine/Commands/PickHelpers.h"
+#include "engine/Drafting/ElementOutlines.h"
 #include "engine/Math/Format.h"
 
 namespace zorva::testing {

@@ -8,6 +8,7 @@
 
 namespace zorva::testing {
 namespace {
+namespace PickingToolsTestScope {
 
 using namespace PickingTools;
 using Ids = std::vector<std::int64_t>;
@@ -152,5 +153,6 @@ TEST_F(PickingToolsTest, NudgeMovesEditableObjectsAsOneUndoStep) {
     EXPECT_EQ(ed->history.undoStack.size(), before);
 }
 
+}  // namespace PickingToolsTestScope
 }  // namespace
 }  // namespace zorva::testing

@@ -13,6 +13,7 @@
 
 namespace zorva::testing {
 namespace {
+namespace PointInput3DTestScope {
 
 using namespace PointInput3D;
 using Face = DynamicUCS::Face;
@@ -181,5 +182,6 @@ TEST_F(PointInput3DTest, BaseElevationAndFaceFrame) {
     EXPECT_EQ(dynamicBaseElevation(*ed, {500, 500}, 4), 4);  // vertical held face: the fallback
 }
 
+}  // namespace PointInput3DTestScope
 }  // namespace
 }  // namespace zorva::testing

@@ -4,8 +4,8 @@
 
 #include "EditorTesting.h"
 
+#include "engine/Commands/EditorPicking.h"
 #include "engine/Commands/InputParser.h"
-#include "engine/Commands/PickFilter.h"
 #include "engine/Commands/PointModifiers.h"
 
 namespace zorva::testing {

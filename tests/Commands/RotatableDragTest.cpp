@@ -9,6 +9,7 @@
 
 namespace zorva::testing {
 namespace {
+namespace RotatableDragTestScope {
 
 using namespace RotatableDrag;
 
@@ -157,5 +158,6 @@ TEST_F(RotatableDragTest, CancelThrowsAndResetsTheRotation) {
     EXPECT_EQ(ed->dragRotation, 0);
 }
 
+}  // namespace RotatableDragTestScope
 }  // namespace
 }  // namespace zorva::testing

@@ -2,8 +2,8 @@
 
 #include "EditorTesting.h"
 
+#include "engine/Commands/EditorPicking.h"
 #include "engine/Commands/InputParser.h"
-#include "engine/Commands/PickFilter.h"
 #include "engine/Commands/SelectionCommands.h"
 #include "engine/Math/Vector.h"
 

@@ -117,7 +117,7 @@ TEST(SettingsTables, GroupsAreRegisteredWholeAndInOrder) {
         std::vector<std::string> out;
         for (const auto& d : defs) {
             EXPECT_EQ(d.category, "Settings") << d.name;
-            EXPECT_TRUE(d.modifies) << d.name;
+            EXPECT_EQ(d.modifies, d.name != "DSETTINGS") << d.name;
             EXPECT_TRUE(d.run) << d.name;
             out.push_back(d.name);
         }
@@ -172,7 +172,10 @@ TEST_F(SettingsEditorTest, SetChecksBeforeStoring) {
         {"TEXTSIZE", "0", "Requires a positive number."},      {"textsize", "abc", "Requires a positive number."},
         {"TEXTSIZE", "nan", "Requires a positive number."},    {"FILLETRAD", "-1", "Requires a non-negative number."},
         {"CHAMFERA", "", "Requires a non-negative number."},   {"OSMODE", "32768", "Requires an integer between 0 and 32767."},
-        {"OSMODE", "2.5", "Requires an integer between 0 and 32767."}, {"OSMODE", "-1", "Requires an integer between 0 and 32767."},
+        {"OSMODE", "1e300", "Requires an integer between 0 and 32767."}, {"OSMODE", "-1", "Requires an integer between 0 and 32767."},
+        {"OSMODE", "nan", "Requires an integer between 0 and 32767."},  {"OSMODE", "1/0", "Requires an integer between 0 and 32767."},
+        {"PICKSTYLE", "1e30", "Requires 0-3."},  {"SELECTSIMILARMODE", "inf", "Requires an integer between 0 and 255."},
+        {"SNAPISOPAIR", "1e300", "Requires 0 (left), 1 (top) or 2 (right)."}, {"SNAPISOPAIR", "1.5", "Requires 0 (left), 1 (top) or 2 (right)."},
         {"OTRACK", "maybe", "Requires 0 or 1."},
     };
     for (const Refusal& r : refusals) EXPECT_EQ(set(r.name, r.value, *ed), r.message) << r.name << " " << r.value;
@@ -183,6 +186,8 @@ TEST_F(SettingsEditorTest, SetChecksBeforeStoring) {
     EXPECT_EQ(ed->doc().variable("TEXTSIZE"), "2.5");
     EXPECT_EQ(set("FILLETRAD", "0", *ed), std::nullopt);
     EXPECT_EQ(ed->doc().variable("FILLETRAD"), "0");
+    EXPECT_EQ(set("OSMODE", "2.5", *ed), std::nullopt);  // the fraction is dropped
+    EXPECT_EQ(SystemVariables::get("OSMODE", *ed), "2");
     EXPECT_EQ(set("osmode", "3", *ed), std::nullopt);
     EXPECT_EQ(SystemVariables::get("OSMODE", *ed), "3");
     EXPECT_EQ(set("OTRACK", "off", *ed), std::nullopt);
@@ -228,12 +233,13 @@ TEST_F(SettingsEditorTest, VariableCommands) {
     EXPECT_EQ(ed->history.undoStack.size(), 1u);
 }
 
-TEST_F(SettingsEditorTest, LaterBodiesSayTheyAreNotAvailable) {
-    EXPECT_EQ(run("PURGE"), (Lines{"Command: PURGE", "PURGE is not available yet."}));
-    // A typed variable name goes to SETVAR, which must end the line cleanly.
+TEST_F(SettingsEditorTest, TypedVariableNameGoesToSetvar) {
+    // A typed variable name goes to SETVAR, which stores it and ends the line.
     editorServices().isSystemVariable = [](const std::string& n) { return TextCase::upper(n) == "USERVARX"; };
-    EXPECT_EQ(run("uservarx 1"), (Lines{"Command: SETVAR", "SETVAR is not available yet."}));
+    EXPECT_EQ(run("uservarx 1"), (Lines{"Command: SETVAR", "Enter variable name or [?]: uservarx",
+                                        "Enter new value for USERVARX: 1", "USERVARX = 1"}));
     EXPECT_TRUE(ed->isIdle());
+    EXPECT_EQ(ed->doc().variable("USERVARX"), "1");
 }
 
 // ---- layer lists ----

@@ -10,6 +10,7 @@
 
 namespace zorva::testing {
 namespace {
+namespace TemporaryDimensionsTestScope {
 
 using namespace TemporaryDimensions;
 
@@ -111,5 +112,6 @@ TEST_F(TemporaryDimensionsTest, ATypedValueMovesTheElementAsOneUndoStep) {
     EXPECT_EQ(ed->history.undoStack.size(), steps);
 }
 
+}  // namespace TemporaryDimensionsTestScope
 }  // namespace
 }  // namespace zorva::testing

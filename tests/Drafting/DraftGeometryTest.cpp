@@ -10,10 +10,11 @@
 
 namespace zorva {
 namespace {
+namespace DraftGeometryTestScope {
 
 using namespace DraftGeometry;
 
-void expectNear(const std::vector<Vec2>& actual, const std::vector<Vec2>& expected, double tol = 1e-9) {
+void expectPointsNear(const std::vector<Vec2>& actual, const std::vector<Vec2>& expected, double tol = 1e-9) {
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t i = 0; i < actual.size(); ++i)
         EXPECT_TRUE(actual[i].isClose(expected[i], tol)) << i << ": " << actual[i].x << "," << actual[i].y;
@@ -37,17 +38,17 @@ TEST(DraftGeometryTest, RectanglesAndStars) {
     EXPECT_FALSE(rectangle3P({1, 1}, {1, 1}, {5, 5}));
     const auto left = rectangle3P({0, 0}, {10, 0}, {3, 4});
     ASSERT_TRUE(left);
-    expectNear({left->begin(), left->end()}, {{0, 0}, {10, 0}, {10, 4}, {0, 4}});
+    expectPointsNear({left->begin(), left->end()}, {{0, 0}, {10, 0}, {10, 4}, {0, 4}});
     const auto right = rectangle3P({0, 0}, {10, 0}, {3, -4});  // reversed, still counter-clockwise
     ASSERT_TRUE(right);
-    expectNear({right->begin(), right->end()}, {{0, -4}, {10, -4}, {10, 0}, {0, 0}});
+    expectPointsNear({right->begin(), right->end()}, {{0, -4}, {10, -4}, {10, 0}, {0, 0}});
 
     EXPECT_FALSE(boundingRectangle(BBox2::empty));
     const auto dot = boundingRectangle(BBox2{{2, 3}, {2, 3}});
     ASSERT_TRUE(dot);
     for (Vec2 corner : *dot) EXPECT_EQ(corner, Vec2(2, 3));
     const auto box = boundingRectangle(BBox2{{0, 0}, {4, 2}});
-    expectNear({box->begin(), box->end()}, {{0, 0}, {4, 0}, {4, 2}, {0, 2}});
+    expectPointsNear({box->begin(), box->end()}, {{0, 0}, {4, 0}, {4, 2}, {0, 2}});
 
     EXPECT_TRUE(star({0, 0}, 2, 10, 5, 0).empty());
     EXPECT_TRUE(star({0, 0}, 1'000'000'000, 10, 5, 0).empty());  // no runaway allocation
@@ -78,15 +79,15 @@ TEST(DraftGeometryTest, DoubleLinesOffsetBothSidesAndCapOpenPaths) {
     const std::vector<Vec2> path{{0, 0}, {100, 0}};
     const auto capped = doubleLine(path, 10, 0, false, true);
     ASSERT_EQ(capped.size(), 4u);
-    expectNear(pointsOf(*capped[0].as<PolylineGeom>()), {{0, 5}, {100, 5}});
-    expectNear(pointsOf(*capped[1].as<PolylineGeom>()), {{0, -5}, {100, -5}});
+    expectPointsNear(pointsOf(*capped[0].as<PolylineGeom>()), {{0, 5}, {100, 5}});
+    expectPointsNear(pointsOf(*capped[1].as<PolylineGeom>()), {{0, -5}, {100, -5}});
     EXPECT_EQ(*capped[2].as<LineGeom>(), (LineGeom{{0, 5}, {0, -5}}));
     EXPECT_EQ(*capped[3].as<LineGeom>(), (LineGeom{{100, 5}, {100, -5}}));
 
     const auto leftOnPath = doubleLine(path, 10, 1, false, false);
     ASSERT_EQ(leftOnPath.size(), 2u);
-    expectNear(pointsOf(*leftOnPath[0].as<PolylineGeom>()), path);
-    expectNear(pointsOf(*leftOnPath[1].as<PolylineGeom>()), {{0, -10}, {100, -10}});
+    expectPointsNear(pointsOf(*leftOnPath[0].as<PolylineGeom>()), path);
+    expectPointsNear(pointsOf(*leftOnPath[1].as<PolylineGeom>()), {{0, -10}, {100, -10}});
 
     const std::vector<Vec2> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
     EXPECT_EQ(doubleLine(square, 2, 0, true, true).size(), 2u);  // closed: no caps
@@ -96,20 +97,20 @@ TEST(DraftGeometryTest, DoubleLinesOffsetBothSidesAndCapOpenPaths) {
 
 TEST(DraftGeometryTest, OffsetChainsMitreTheirCorners) {
     const std::vector<Vec2> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};  // counter-clockwise
-    expectNear(offsetChain(square, 1, true), {{1, 1}, {9, 1}, {9, 9}, {1, 9}});
-    expectNear(offsetChain(square, -1, true), {{-1, -1}, {11, -1}, {11, 11}, {-1, 11}});
-    expectNear(offsetChain({{0, 0}, {5, 0}, {10, 0}}, 2, false), {{0, 2}, {5, 2}, {10, 2}});
+    expectPointsNear(offsetChain(square, 1, true), {{1, 1}, {9, 1}, {9, 9}, {1, 9}});
+    expectPointsNear(offsetChain(square, -1, true), {{-1, -1}, {11, -1}, {11, 11}, {-1, 11}});
+    expectPointsNear(offsetChain({{0, 0}, {5, 0}, {10, 0}}, 2, false), {{0, 2}, {5, 2}, {10, 2}});
     // A sharp corner has no mitre limit: the inside corner lies far back.
     const auto sharp = offsetChain({{0, 0}, {10, 0}, {0, 1}}, 1, false);
     EXPECT_GT(sharp[1].distance({10, 0}), 15);
-    expectNear(offsetChain({{3, 3}}, 1, false), {{3, 3}});
+    expectPointsNear(offsetChain({{3, 3}}, 1, false), {{3, 3}});
 }
 
 TEST(DraftGeometryTest, InsertVertexSplitsTheNearestSegment) {
     const PolylineGeom line = PolylineGeom::fromPoints({{0, 0}, {10, 0}, {10, 10}}, false);
     const auto split = insertVertex(line, {4, 1});
     ASSERT_TRUE(split);
-    expectNear(pointsOf(*split), {{0, 0}, {4, 0}, {10, 0}, {10, 10}});
+    expectPointsNear(pointsOf(*split), {{0, 0}, {4, 0}, {10, 0}, {10, 10}});
     EXPECT_FALSE(insertVertex(line, {10, 0}));   // onto an existing vertex
     EXPECT_FALSE(insertVertex(line, {-5, -1}));  // projects onto the start
     EXPECT_FALSE(insertVertex(PolylineGeom::fromPoints({{0, 0}}, false), {0, 0}));
@@ -118,7 +119,7 @@ TEST(DraftGeometryTest, InsertVertexSplitsTheNearestSegment) {
     const PolylineGeom triangle = PolylineGeom::fromPoints({{0, 0}, {10, 0}, {10, 10}}, true);
     const auto closing = insertVertex(triangle, {4, 5});
     ASSERT_TRUE(closing);
-    expectNear(pointsOf(*closing), {{0, 0}, {10, 0}, {10, 10}, {4.5, 4.5}});
+    expectPointsNear(pointsOf(*closing), {{0, 0}, {10, 0}, {10, 10}, {4.5, 4.5}});
     EXPECT_TRUE(closing->closed);
 
     // A half circle picked at its top becomes two quarter arcs.
@@ -153,7 +154,7 @@ TEST(DraftGeometryTest, RemoveVertexStraightensTheBridge) {
     square.closed = true;
     const auto three = removeVertex(square, {-1, -1});
     ASSERT_TRUE(three);
-    expectNear(pointsOf(*three), {{10, 0}, {10, 10}, {0, 10}});
+    expectPointsNear(pointsOf(*three), {{10, 0}, {10, 10}, {0, 10}});
     EXPECT_EQ(three->vertices[0].bulge, 0.2);
     EXPECT_EQ(three->vertices[2].bulge, 0);
 }
@@ -228,5 +229,6 @@ TEST(DraftGeometryTest, SegmentProjectionOnLinesAndArcs) {
     EXPECT_TRUE(past.point.isClose({10, 0}, 1e-9));
 }
 
+}  // namespace DraftGeometryTestScope
 }  // namespace
 }  // namespace zorva

@@ -11,11 +11,11 @@ TEST(GraphicStylesTest, LineStylesRoundTripAndDelete) {
     GS::LineStyle red{"Dashed Red", ColorRef::aci(1), 0.35, "DASHED"};
     EXPECT_EQ(red.encoded(), "color=1;lw=0.35;lt=DASHED");
     EXPECT_EQ(GS::LineStyle{"Empty"}.encoded(), "");
-    const GS::LineStyle bad = GS::LineStyle::parse("x", "color=xyz;lw=-1;lt=");
+    const GS::LineStyle bad = GS::LineStyle::decode("x", "color=xyz;lw=-1;lt=");
     EXPECT_EQ(bad, GS::LineStyle{"x"});
     for (const auto& s : {red, GS::LineStyle{"T", ColorRef::rgb(255, 128, 0), 0.1234, std::nullopt},
                           GS::LineStyle{"B", ColorRef::byBlock(), std::nullopt, "Center"}})
-        EXPECT_EQ(GS::LineStyle::parse(s.name, s.encoded()), s) << s.encoded();
+        EXPECT_EQ(GS::LineStyle::decode(s.name, s.encoded()), s) << s.encoded();
 
     ZorvaDocument doc;
     GS::setLineStyle(red, doc);

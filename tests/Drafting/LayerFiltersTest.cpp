@@ -10,7 +10,7 @@
 namespace zorva {
 namespace {
 
-Layer layer(std::string name) {
+Layer filterLayer(std::string name) {
     Layer l;
     l.name = std::move(name);
     l.color = RGBA::white;
@@ -32,7 +32,7 @@ LayerFilter group(std::string name, std::vector<std::string> layers, bool invert
 bool passes(const LayerFilter& f, const Layer& l, const std::set<std::string>& used = {}) { return f.matches(l, used); }
 
 TEST(LayerFilterMatch, EmptyFiltersAndInversion) {
-    const Layer a = layer("A");
+    const Layer a = filterLayer("A");
     EXPECT_FALSE(passes(group("g", {}), a));
     EXPECT_TRUE(passes(group("g", {}, true), a));
     EXPECT_TRUE(passes(property("p", {}), a));
@@ -57,7 +57,7 @@ TEST(LayerFilterMatch, PatternRule) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LayerFilter::matchesPattern(c.pattern, c.name), c.expected) << c.pattern << " / " << c.name;
-        EXPECT_EQ(passes(property("p", {{"Pattern", c.pattern}}), layer(c.name)), c.expected) << c.pattern;
+        EXPECT_EQ(passes(property("p", {{"Pattern", c.pattern}}), filterLayer(c.name)), c.expected) << c.pattern;
     }
 }
 
@@ -91,15 +91,15 @@ TEST(LayerFilterMatch, WildcardAndGlob) {
 }
 
 TEST(LayerFilterMatch, PropertyRules) {
-    Layer red = layer("A-Wall");
+    Layer red = filterLayer("A-Wall");
     red.color = RGBA(1, 0, 0, 1);
     red.description = "Exterior walls";
     red.linetype = "Dashed";
-    Layer blue = layer("B-Door");
+    Layer blue = filterLayer("B-Door");
     blue.color = RGBA(0, 0, 1, 1);
-    Layer frozenOn = layer("F");
+    Layer frozenOn = filterLayer("F");
     frozenOn.frozen = true;
-    Layer off = layer("Off");
+    Layer off = filterLayer("Off");
     off.visible = false;
     off.locked = true;
     off.plot = false;
@@ -238,8 +238,8 @@ TEST(LayerFilters, PanelVariablesAreReadKeptAndRemoved) {
 
 TEST(LayerFilters, LayersInTableOrderWithUsedFromEverySpace) {
     ZorvaDocument doc;
-    doc.layers = std::vector<Layer>{layer("0"), layer("Model"), layer("Elem"), layer("InBlock"), layer("Paper"),
-                                    layer("Empty")};
+    doc.layers = std::vector<Layer>{filterLayer("0"), filterLayer("Model"), filterLayer("Elem"), filterLayer("InBlock"), filterLayer("Paper"),
+                                    filterLayer("Empty")};
     Entity e;
     e.geometry = Geometry(LineGeom{{0, 0}, {1, 0}});
     e.layer = "MODEL";

@@ -14,7 +14,7 @@ using LayerStates::Property;
 
 const std::set<Property> everything(LayerStates::allProperties.begin(), LayerStates::allProperties.end());
 
-Layer layer(std::string name, RGBA color = RGBA(1, 1, 1, 1), bool visible = true, bool frozen = false) {
+Layer stateLayer(std::string name, RGBA color = RGBA(1, 1, 1, 1), bool visible = true, bool frozen = false) {
     Layer l;
     l.name = std::move(name);
     l.color = color;
@@ -26,9 +26,9 @@ Layer layer(std::string name, RGBA color = RGBA(1, 1, 1, 1), bool visible = true
     return l;
 }
 
-ZorvaDocument drawing() {
+ZorvaDocument layerStatesDrawing() {
     ZorvaDocument doc;
-    doc.layers = std::vector<Layer>{layer("0"), layer("Walls", RGBA(1, 0, 0, 1)), layer("Doors", RGBA(0, 0, 1, 1))};
+    doc.layers = std::vector<Layer>{stateLayer("0"), stateLayer("Walls", RGBA(1, 0, 0, 1)), stateLayer("Doors", RGBA(0, 0, 1, 1))};
     doc.currentLayer = "Walls";
     doc.variables = StringMap{};
     return doc;
@@ -47,7 +47,7 @@ TEST(LayerStatesTest, PropertiesHaveExactRawTexts) {
 }
 
 TEST(LayerStatesTest, CaptureCopiesEveryLayerAndTheCurrentLayer) {
-    ZorvaDocument doc = drawing();
+    ZorvaDocument doc = layerStatesDrawing();
     doc.layers.mut()[1].transparency = 40;
     doc.layers.mut()[1].description = "not part of a setting";
     auto before = std::chrono::system_clock::now();
@@ -64,7 +64,7 @@ TEST(LayerStatesTest, CaptureCopiesEveryLayerAndTheCurrentLayer) {
 }
 
 TEST(LayerStatesTest, SaveStoresUnderTheUpperCasedNameAndReplaces) {
-    ZorvaDocument doc = drawing();
+    ZorvaDocument doc = layerStatesDrawing();
     LayerStates::save(doc, "Plan", "first");
     EXPECT_EQ(LayerStates::names(doc), std::vector<std::string>{"PLAN"});
     auto found = LayerStates::named(doc, "plan");
@@ -79,7 +79,7 @@ TEST(LayerStatesTest, SaveStoresUnderTheUpperCasedNameAndReplaces) {
 }
 
 TEST(LayerStatesTest, StoredTextIsCompactSortedWithEscapedSlash) {
-    ZorvaDocument doc = drawing();
+    ZorvaDocument doc = layerStatesDrawing();
     LayerState s{"A/B", "d", std::nullopt, {{"0", LayerSetting(doc.layers[0])}}, std::nullopt};
     LayerStates::put(s, doc);
     std::string text = *doc.variable("LAYERSTATE:A/B");
@@ -91,7 +91,7 @@ TEST(LayerStatesTest, StoredTextIsCompactSortedWithEscapedSlash) {
 }
 
 TEST(LayerStatesTest, DateIsWrittenInUtcAndKeepsWholeSeconds) {
-    ZorvaDocument doc = drawing();
+    ZorvaDocument doc = layerStatesDrawing();
     LayerState s = LayerStates::capture(doc, "P", "");
     s.date = at(1772357400) + std::chrono::milliseconds(750);  // 2026-03-01T09:30:00.750Z
     LayerStates::put(s, doc);
@@ -141,7 +141,7 @@ TEST(LayerStatesTest, AbsentMembersAreNotWritten) {
 }
 
 TEST(LayerStatesTest, NamelessStoredStateTakesTheLookupNameButImportRejectsIt) {
-    ZorvaDocument doc = drawing();
+    ZorvaDocument doc = layerStatesDrawing();
     for (const char* text : {R"({"layers":{}})", R"({"name":"","layers":{}})"}) {
         doc.setVariable("LAYERSTATE:PLAN", text);
         auto s = LayerStates::named(doc, "plan");
@@ -152,7 +152,7 @@ TEST(LayerStatesTest, NamelessStoredStateTakesTheLookupNameButImportRejectsIt) {
 }
 
 TEST(LayerStatesTest, MalformedStatesAreSkippedWithAReasonAndChangeNothing) {
-    ZorvaDocument doc = drawing();
+    ZorvaDocument doc = layerStatesDrawing();
     LayerStates::save(doc, "Good", "");
     std::string good = *doc.variable("LAYERSTATE:GOOD");
     std::string noTransparency = good;
@@ -210,7 +210,7 @@ TEST(LayerStatesTest, SettingLookupPrefersTheExactKey) {
 }
 
 TEST(LayerStatesTest, RestoreOntoAnUnchangedDrawingChangesNothing) {
-    ZorvaDocument doc = drawing();
+    ZorvaDocument doc = layerStatesDrawing();
     LayerState s = LayerStates::capture(doc, "S", "");
     const ZorvaDocument before = doc;
     EXPECT_EQ(LayerStates::restore(s, doc, everything), 0);
@@ -219,7 +219,7 @@ TEST(LayerStatesTest, RestoreOntoAnUnchangedDrawingChangesNothing) {
 }
 
 TEST(LayerStatesTest, RestoreAppliesOnlyTheChosenProperties) {
-    ZorvaDocument doc = drawing();
+    ZorvaDocument doc = layerStatesDrawing();
     LayerState s = LayerStates::capture(doc, "S", "");
     Layer& walls = doc.layers.mut()[1];
     walls.color = RGBA(0, 1, 0, 1);
@@ -242,7 +242,7 @@ TEST(LayerStatesTest, RestoreAppliesOnlyTheChosenProperties) {
 }
 
 TEST(LayerStatesTest, UnknownLinetypeIsKeptWhileOtherPropertiesApply) {
-    ZorvaDocument doc = drawing();
+    ZorvaDocument doc = layerStatesDrawing();
     LayerState s = LayerStates::capture(doc, "S", "");
     s.layers["Walls"].linetype = "NoSuchLinetype";
     s.layers["Walls"].lineweight = 0.7;
@@ -254,11 +254,11 @@ TEST(LayerStatesTest, UnknownLinetypeIsKeptWhileOtherPropertiesApply) {
 }
 
 TEST(LayerStatesTest, TurnOffOthersOnlyTurnsOffLayersThatAreOn) {
-    ZorvaDocument doc = drawing();
+    ZorvaDocument doc = layerStatesDrawing();
     LayerState s = LayerStates::capture(doc, "S", "");
-    doc.layers.mut().push_back(layer("On", RGBA(1, 1, 1, 1), true, true));
+    doc.layers.mut().push_back(stateLayer("On", RGBA(1, 1, 1, 1), true, true));
     doc.layers.mut().back().locked = true;
-    doc.layers.mut().push_back(layer("Off", RGBA(1, 1, 1, 1), false));
+    doc.layers.mut().push_back(stateLayer("Off", RGBA(1, 1, 1, 1), false));
     EXPECT_EQ(LayerStates::restore(s, doc, everything, false, true), 1);
     EXPECT_FALSE(doc.layers[3].visible);
     EXPECT_TRUE(doc.layers[3].frozen);
@@ -267,10 +267,10 @@ TEST(LayerStatesTest, TurnOffOthersOnlyTurnsOffLayersThatAreOn) {
 }
 
 TEST(LayerStatesTest, CreateMissingCountsCreationAndDifference) {
-    ZorvaDocument doc = drawing();
+    ZorvaDocument doc = layerStatesDrawing();
     LayerState s{"S", "", std::nullopt, {}, std::nullopt};
-    s.layers["Zeta"] = LayerSetting(layer("Zeta"));
-    s.layers["Alpha"] = LayerSetting(layer("Alpha", RGBA(0, 1, 0, 1)));
+    s.layers["Zeta"] = LayerSetting(stateLayer("Zeta"));
+    s.layers["Alpha"] = LayerSetting(stateLayer("Alpha", RGBA(0, 1, 0, 1)));
     s.layers["walls"] = LayerSetting(doc.layers[1]);
 
     ZorvaDocument untouched = doc;
@@ -281,7 +281,7 @@ TEST(LayerStatesTest, CreateMissingCountsCreationAndDifference) {
     ASSERT_EQ(doc.layers.size(), 5u);
     EXPECT_EQ(doc.layers[3].name, "Alpha");
     EXPECT_EQ(doc.layers[3].color, RGBA(0, 1, 0, 1));
-    EXPECT_EQ(doc.layers[4], layer("Zeta"));
+    EXPECT_EQ(doc.layers[4], stateLayer("Zeta"));
 }
 
 TEST(LayerStatesTest, CurrentLayerIsRestoredOnlyToAThawedExistingLayer) {
@@ -297,7 +297,7 @@ TEST(LayerStatesTest, CurrentLayerIsRestoredOnlyToAThawedExistingLayer) {
         {"missing", false, true, "Walls"},
     };
     for (const auto& c : cases) {
-        ZorvaDocument doc = drawing();
+        ZorvaDocument doc = layerStatesDrawing();
         LayerState s = LayerStates::capture(doc, "S", "");
         s.currentLayer = "DOORS";
         if (c.freezeDoors) s.layers["Doors"].frozen = true;
@@ -305,7 +305,7 @@ TEST(LayerStatesTest, CurrentLayerIsRestoredOnlyToAThawedExistingLayer) {
         LayerStates::restore(s, doc, everything);
         EXPECT_EQ(doc.currentLayer, c.expected) << c.name;
     }
-    ZorvaDocument doc = drawing();
+    ZorvaDocument doc = layerStatesDrawing();
     LayerState s = LayerStates::capture(doc, "S", "");
     s.currentLayer = "Doors";
     LayerStates::restore(s, doc, {Property::color});
@@ -313,7 +313,7 @@ TEST(LayerStatesTest, CurrentLayerIsRestoredOnlyToAThawedExistingLayer) {
 }
 
 TEST(LayerStatesTest, RenameAndRemove) {
-    ZorvaDocument doc = drawing();
+    ZorvaDocument doc = layerStatesDrawing();
     LayerStates::save(doc, "One", "first");
     LayerStates::save(doc, "Two", "second");
     const ZorvaDocument before = doc;
@@ -331,7 +331,7 @@ TEST(LayerStatesTest, RenameAndRemove) {
 }
 
 TEST(LayerStatesTest, ExportThenImportGivesTheStateBack) {
-    ZorvaDocument doc = drawing();
+    ZorvaDocument doc = layerStatesDrawing();
     doc.layers.mut()[2].transparency = 12.5;
     LayerState s = LayerStates::capture(doc, "Plan/Section", "a \"quoted\" note");
     std::string text = LayerStates::exportText(s);
@@ -345,7 +345,7 @@ TEST(LayerStatesTest, ExportThenImportGivesTheStateBack) {
 }
 
 TEST(LayerStatesTest, EqualStatesHashAlike) {
-    ZorvaDocument doc = drawing();
+    ZorvaDocument doc = layerStatesDrawing();
     LayerState a = LayerStates::capture(doc, "S", "");
     LayerState b = a;
     Hasher ha, hb;

@@ -11,7 +11,7 @@ namespace {
 
 using LayerTranslator::Mapping;
 
-Layer layer(std::string name, RGBA color = RGBA::white) {
+Layer sourceLayer(std::string name, RGBA color = RGBA::white) {
     Layer l;
     l.name = std::move(name);
     l.color = color;
@@ -22,7 +22,7 @@ Layer layer(std::string name, RGBA color = RGBA::white) {
     return l;
 }
 
-Entity line(const std::string& layerName) {
+Entity styledLine(const std::string& layerName) {
     Entity e;
     e.geometry = Geometry(LineGeom{{0, 0}, {1, 0}});
     e.layer = layerName;
@@ -54,17 +54,17 @@ TEST(LayerTranslation, ParseMappings) {
 
 TEST(LayerTranslation, WildcardFoldsSourcesIntoExistingTarget) {
     ZorvaDocument doc;
-    doc.layers = std::vector<Layer>{layer("0"), layer("A1"), layer("A2"), layer("B", RGBA::black)};
-    doc.add(line("A1"));
-    doc.add(line("a2"));
-    doc.add(line("B"));
+    doc.layers = std::vector<Layer>{sourceLayer("0"), sourceLayer("A1"), sourceLayer("A2"), sourceLayer("B", RGBA::black)};
+    doc.add(styledLine("A1"));
+    doc.add(styledLine("a2"));
+    doc.add(styledLine("B"));
     doc.addElement(BIMGeometry(WallGeom{{0, 0}, {5, 0}, 0.2, 3}), std::nullopt, "A2");
     Block block;
     block.name = "Blk";
-    block.entities.push_back(line("A1"));
+    block.entities.push_back(styledLine("A1"));
     doc.blocks.mut()["Blk"] = block;
     Layout sheet;
-    sheet.entities.push_back(line("A2"));
+    sheet.entities.push_back(styledLine("A2"));
     doc.layouts.mut().push_back(sheet);
 
     auto result = LayerTranslator::translate(doc, {{"A*", "B"}}, {}, false, true);
@@ -82,7 +82,7 @@ TEST(LayerTranslation, WildcardFoldsSourcesIntoExistingTarget) {
 
 TEST(LayerTranslation, FirstMatchDecidesAndSameNameStops) {
     ZorvaDocument doc;
-    doc.layers = std::vector<Layer>{layer("0"), layer("WALL"), layer("XA")};
+    doc.layers = std::vector<Layer>{sourceLayer("0"), sourceLayer("WALL"), sourceLayer("XA")};
     auto result = LayerTranslator::translate(doc, {{"WALL", "Wall"}, {"W*", "Other"}, {"X*", "P"}, {"XA", "Q"}}, {},
                                              false, false);
     EXPECT_EQ(result.translated, (std::map<std::string, std::string>{{"xa", "P"}}));
@@ -91,22 +91,22 @@ TEST(LayerTranslation, FirstMatchDecidesAndSameNameStops) {
 
 TEST(LayerTranslation, NoRenameChangesNothing) {
     ZorvaDocument doc;
-    doc.layers = std::vector<Layer>{layer("0"), layer("Wall")};
-    doc.add(line("Wall"));
+    doc.layers = std::vector<Layer>{sourceLayer("0"), sourceLayer("Wall")};
+    doc.add(styledLine("Wall"));
     const ZorvaDocument before = doc;
-    auto result = LayerTranslator::translate(doc, {{"wall", "WALL"}, {"none*", "X"}}, {layer("WALL")}, true, true);
+    auto result = LayerTranslator::translate(doc, {{"wall", "WALL"}, {"none*", "X"}}, {sourceLayer("WALL")}, true, true);
     EXPECT_EQ(result, LayerTranslator::Result{});
     EXPECT_TRUE(doc.sameContent(before));
 }
 
 TEST(LayerTranslation, TargetsFromStandardOrFirstSource) {
     ZorvaDocument doc;
-    doc.layers = std::vector<Layer>{layer("0"), layer("old-a", RGBA(1, 0, 0, 1)), layer("old-b", RGBA(0, 1, 0, 1)),
-                                    layer("std-here"), layer("x")};
-    doc.add(line("old-a"));
-    doc.add(line("old-b"));
-    doc.add(line("x"));
-    Layer standardHere = layer("STD-HERE", RGBA(0, 0, 1, 1));
+    doc.layers = std::vector<Layer>{sourceLayer("0"), sourceLayer("old-a", RGBA(1, 0, 0, 1)), sourceLayer("old-b", RGBA(0, 1, 0, 1)),
+                                    sourceLayer("std-here"), sourceLayer("x")};
+    doc.add(styledLine("old-a"));
+    doc.add(styledLine("old-b"));
+    doc.add(styledLine("x"));
+    Layer standardHere = sourceLayer("STD-HERE", RGBA(0, 0, 1, 1));
     standardHere.linetype = "Center";
     standardHere.lineweight = 0.5;
     standardHere.frozen = true;
@@ -114,7 +114,7 @@ TEST(LayerTranslation, TargetsFromStandardOrFirstSource) {
     standardHere.plot = false;
     standardHere.transparency = 40;
     standardHere.description = "from the office table";
-    Layer standardNew = layer("Std-New", RGBA(0.5, 0.5, 0.5, 1));
+    Layer standardNew = sourceLayer("Std-New", RGBA(0.5, 0.5, 0.5, 1));
     auto result = LayerTranslator::translate(
         doc, {{"old-a", "Fresh"}, {"old-b", "Fresh"}, {"x", "std-new"}, {"old-*", "unused"}, {"0", "std-here"}},
         {standardHere, standardNew}, false, true);
@@ -137,10 +137,10 @@ TEST(LayerTranslation, TargetsFromStandardOrFirstSource) {
 
 TEST(LayerTranslation, ChainsMoveEachObjectOnceAndForceByLayerOnlyMoved) {
     ZorvaDocument doc;
-    doc.layers = std::vector<Layer>{layer("0"), layer("A"), layer("B"), layer("C"), layer("Keep")};
-    doc.add(line("A"));
-    doc.add(line("B"));
-    doc.add(line("Keep"));
+    doc.layers = std::vector<Layer>{sourceLayer("0"), sourceLayer("A"), sourceLayer("B"), sourceLayer("C"), sourceLayer("Keep")};
+    doc.add(styledLine("A"));
+    doc.add(styledLine("B"));
+    doc.add(styledLine("Keep"));
     doc.currentLayer = "a";
     auto result = LayerTranslator::translate(doc, {{"A", "B"}, {"B", "C"}}, {}, true, true);
     EXPECT_EQ(result.moved, 2);
@@ -160,7 +160,7 @@ TEST(LayerTranslation, ChainsMoveEachObjectOnceAndForceByLayerOnlyMoved) {
 
 TEST(LayerTranslation, TargetsDifferingOnlyInCaseMakeOneLayer) {
     ZorvaDocument doc;
-    doc.layers = std::vector<Layer>{layer("0"), layer("Old")};
+    doc.layers = std::vector<Layer>{sourceLayer("0"), sourceLayer("Old")};
     doc.currentLayer = "Old";
     // A target that differs only by case from another target is a distinct entry but one layer.
     auto result = LayerTranslator::translate(doc, {{"Old", "New"}, {"0", "NEW"}}, {}, false, true);

@@ -9,7 +9,7 @@
 namespace zorva {
 namespace {
 
-Layer layer(std::string name) {
+Layer walkLayer(std::string name) {
     Layer l;
     l.name = std::move(name);
     l.color = RGBA(0.5, 0.5, 0.5, 1);
@@ -20,14 +20,14 @@ Layer layer(std::string name) {
     return l;
 }
 
-Entity line(const std::string& layerName) {
+Entity lineOn(const std::string& layerName) {
     Entity e;
     e.geometry = Geometry(LineGeom{{0, 0}, {1, 0}});
     e.layer = layerName;
     return e;
 }
 
-std::int64_t addLine(ZorvaDocument& doc, const std::string& layerName) { return doc.add(line(layerName)); }
+std::int64_t addLine(ZorvaDocument& doc, const std::string& layerName) { return doc.add(lineOn(layerName)); }
 
 std::int64_t addWall(ZorvaDocument& doc, const std::string& layerName) {
     return doc.addElement(BIMGeometry(WallGeom{{0, 0}, {5, 0}, 0.2, 3}), std::nullopt, layerName);
@@ -37,12 +37,12 @@ std::int64_t addWall(ZorvaDocument& doc, const std::string& layerName) {
 struct Drawing {
     ZorvaDocument doc;
     Drawing() {
-        doc.layers = std::vector<Layer>{layer("0"), layer("A"), layer("B"), layer("Walls")};
+        doc.layers = std::vector<Layer>{walkLayer("0"), walkLayer("A"), walkLayer("B"), walkLayer("Walls")};
         doc.currentLayer = "0";
-        doc.blocks = std::map<std::string, Block>{{"Door", Block{"Door", {0, 0}, {line("a"), line("Walls")}, ""}}};
+        doc.blocks = std::map<std::string, Block>{{"Door", Block{"Door", {0, 0}, {lineOn("a"), lineOn("Walls")}, ""}}};
         Layout sheet;
         sheet.name = "Sheet1";
-        sheet.entities = {line("B"), line("0")};
+        sheet.entities = {lineOn("B"), lineOn("0")};
         doc.layouts = std::vector<Layout>{sheet};
     }
 };
@@ -61,12 +61,12 @@ TEST(LayerWalkTest, ObjectsListsEntitiesThenElementsOfModelSpaceOnly) {
 
 TEST(LayerWalkTest, CountsTallyEveryStoreOncePerLayerOfTheTable) {
     Drawing d;
-    d.doc.layers.mut().push_back(layer("walls"));
-    d.doc.layers.mut().push_back(layer("Empty"));
+    d.doc.layers.mut().push_back(walkLayer("walls"));
+    d.doc.layers.mut().push_back(walkLayer("Empty"));
     addLine(d.doc, "A");
     addWall(d.doc, "Walls");
     for (int i = 0; i < 3; ++i) {
-        Entity insert = line("B");
+        Entity insert = lineOn("B");
         insert.geometry = Geometry(InsertGeom{"Door", {double(i), 0}});
         d.doc.add(insert);
     }
@@ -129,7 +129,7 @@ TEST(LayerMergeTest, MergeMovesEveryStoreAndDeletesTheSources) {
 
 TEST(LayerMergeTest, TargetAmongTheSourcesIsLeftAlone) {
     Drawing d;
-    d.doc.layers.mut().push_back(layer("C"));
+    d.doc.layers.mut().push_back(walkLayer("C"));
     addLine(d.doc, "A");
     addLine(d.doc, "C");
     EXPECT_EQ(LayerMerge::merge({"A", "c"}, "C", d.doc), 2);  // the model line and the block line on A

@@ -6,8 +6,10 @@
 
 #include <stdexcept>
 
-using namespace zorva;
-namespace OQ = zorva::ObjectQuery;
+namespace zorva {
+namespace {
+
+namespace OQ = ObjectQuery;
 using OQ::Criterion;
 using OQ::Op;
 
@@ -179,3 +181,6 @@ TEST(ObjectFilterTest, MatchesObjects) {
     for (Op op : {Op::eq, Op::gt, Op::lt, Op::ge, Op::le})
         EXPECT_FALSE(Criterion("nosuch", op, "x").matches(small, doc));
 }
+
+}  // namespace
+}  // namespace zorva

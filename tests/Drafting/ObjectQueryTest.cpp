@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-using namespace zorva;
-namespace OQ = zorva::ObjectQuery;
-
+namespace zorva {
 namespace {
+
+namespace OQ = ObjectQuery;
 
 std::int64_t addOpening(ZorvaDocument& doc, OpeningKind kind) {
     OpeningGeom g;
@@ -32,8 +32,6 @@ struct Objects {
     std::int64_t opening = addOpening(doc, OpeningKind::opening);
     std::int64_t nothing = 99999;
 };
-
-}  // namespace
 
 TEST(ObjectQueryTest, WildcardPatterns) {
     struct Case {
@@ -213,3 +211,6 @@ TEST(ObjectQueryTest, ElementValues) {
     EXPECT_EQ(OQ::value(floor, "firerating", doc), "90");
     EXPECT_EQ(OQ::value(floor, "nosuch", doc), std::nullopt);
 }
+
+}  // namespace
+}  // namespace zorva

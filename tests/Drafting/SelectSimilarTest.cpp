@@ -17,7 +17,7 @@ Entity entity(Geometry g, std::string layer = "0") {
     return e;
 }
 
-Entity text(std::string style) {
+Entity textEntity(std::string style) {
     TextGeom t;
     t.style = std::move(style);
     return entity(t);
@@ -129,8 +129,8 @@ TEST(SelectSimilar, EntityCases) {
          SimilarMode::lineweight, false},
         {"lineweight equal", with(line, [](Entity& e) { e.lineweight = 0.25; }),
          with(line, [](Entity& e) { e.lineweight = 0.25; }), SimilarMode::lineweight, true},
-        {"style case differs", text("Standard"), text("standard"), SimilarMode::style, false},
-        {"style same", text("Standard"), text("Standard"), SimilarMode::style, true},
+        {"style case differs", textEntity("Standard"), textEntity("standard"), SimilarMode::style, false},
+        {"style same", textEntity("Standard"), textEntity("Standard"), SimilarMode::style, true},
         {"style lines", line, line, SimilarMode::style, true},
         {"name same block", insert("Door"), insert("Door"), SimilarMode::name, true},
         {"name other block", insert("Door"), insert("Window"), SimilarMode::name, false},

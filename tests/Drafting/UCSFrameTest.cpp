@@ -10,9 +10,9 @@
 
 namespace zorva {
 namespace {
+namespace UCSFrameTestScope {
 
 using namespace UCSFrameOps;
-constexpr double pi = std::numbers::pi;
 
 TEST(UCSFrameTest, ReadingTheCurrentFrame) {
     ZorvaDocument doc;
@@ -24,10 +24,10 @@ TEST(UCSFrameTest, ReadingTheCurrentFrame) {
         UCSFrame expected;
     };
     const Case cases[] = {
-        {"5", "90", {{0, 0}, pi / 2}},
+        {"5", "90", {{0, 0}, kPi / 2}},
         {" 10 , 20 ", " 90", {{10, 20}, 0}},  // UCSANG is read without trimming
         {"10,abc,20", "abc", {{10, 20}, 0}},
-        {"1,2,3", "-45", {{1, 2}, -pi / 4}},
+        {"1,2,3", "-45", {{1, 2}, -kPi / 4}},
     };
     for (const Case& c : cases) {
         doc.setVariable("UCSORG", c.org);
@@ -44,9 +44,9 @@ TEST(UCSFrameTest, ApplyingStoresReducedAngleAndRoundedOrigin) {
         std::string org, ang;
     };
     const Case cases[] = {
-        {{{1000, 250.5}, pi / 2}, "1000,250.5", "90"},
-        {{{0.123456789, -2}, -pi / 2}, "0.12345679,-2", "270"},
-        {{{0, 0}, 5 * pi / 2}, "0,0", "90"},
+        {{{1000, 250.5}, kPi / 2}, "1000,250.5", "90"},
+        {{{0.123456789, -2}, -kPi / 2}, "0.12345679,-2", "270"},
+        {{{0, 0}, 5 * kPi / 2}, "0,0", "90"},
     };
     for (const Case& c : cases) {
         ZorvaDocument doc;
@@ -55,7 +55,7 @@ TEST(UCSFrameTest, ApplyingStoresReducedAngleAndRoundedOrigin) {
         EXPECT_EQ(doc.variable("UCSANG"), c.ang);
         EXPECT_EQ(doc.variable("UCSPREV"), std::nullopt);  // not remembered
         const UCSFrame back = UCSFrame::current(doc);
-        EXPECT_NEAR(std::remainder(back.angle - c.frame.angle, 2 * pi), 0, 1e-12);
+        EXPECT_NEAR(std::remainder(back.angle - c.frame.angle, 2 * kPi), 0, 1e-12);
     }
 }
 
@@ -84,8 +84,8 @@ TEST(UCSFrameTest, HistoryKeepsTheTenNewestReplacedFrames) {
 }
 
 TEST(UCSFrameTest, TextForm) {
-    EXPECT_EQ(text(UCSFrame{{1000, 250.5}, pi / 2}), "1000,250.5,90");
-    EXPECT_EQ(text(UCSFrame{{0, 0}, -pi / 2}), "0,0,-90");
+    EXPECT_EQ(text(UCSFrame{{1000, 250.5}, kPi / 2}), "1000,250.5,90");
+    EXPECT_EQ(text(UCSFrame{{0, 0}, -kPi / 2}), "0,0,-90");
 
     struct Case {
         std::string text;
@@ -94,23 +94,23 @@ TEST(UCSFrameTest, TextForm) {
     const Case cases[] = {
         {"1,2", std::nullopt},
         {"1,2,3,4", std::nullopt},
-        {"1,,2,30", UCSFrame{{1, 2}, 30 * pi / 180}},
-        {"a,1,2,3", UCSFrame{{1, 2}, 3 * pi / 180}},
-        {" 1 ,\t2, 90 ", UCSFrame{{1, 2}, pi / 2}},
+        {"1,,2,30", UCSFrame{{1, 2}, 30 * kPi / 180}},
+        {"a,1,2,3", UCSFrame{{1, 2}, 3 * kPi / 180}},
+        {" 1 ,\t2, 90 ", UCSFrame{{1, 2}, kPi / 2}},
         {"", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(fromText(c.text), c.expected) << c.text;
 }
 
 TEST(UCSFrameTest, WorldTest) {
-    EXPECT_TRUE(isWorld(UCSFrame{{1e-13, -1e-13}, 2 * pi}));
-    EXPECT_TRUE(isWorld(UCSFrame{{0, 0}, -2 * pi}));
+    EXPECT_TRUE(isWorld(UCSFrame{{1e-13, -1e-13}, 2 * kPi}));
+    EXPECT_TRUE(isWorld(UCSFrame{{0, 0}, -2 * kPi}));
     EXPECT_FALSE(isWorld(UCSFrame{{1e-11, 0}, 0}));
     EXPECT_FALSE(isWorld(UCSFrame{{0, 0}, 1e-11}));
 }
 
 TEST(UCSFrameTest, ConversionsBothWays) {
-    const UCSFrame f{{100, 50}, pi / 2};
+    const UCSFrame f{{100, 50}, kPi / 2};
     const Vec2 w = toWorld(f, {10, 0});
     EXPECT_NEAR(w.x, 100, 1e-12);
     EXPECT_NEAR(w.y, 60, 1e-12);
@@ -121,7 +121,7 @@ TEST(UCSFrameTest, ConversionsBothWays) {
     EXPECT_NEAR(l.x, 10, 1e-12);
     EXPECT_NEAR(l.y, 0, 1e-12);
 
-    const UCSFrame frames[] = {UCSFrame::world, {{-3.5, 1e6}, 0.3}, {{12, -7}, -2.1}, {{0, 0}, 7 * pi}};
+    const UCSFrame frames[] = {UCSFrame::world, {{-3.5, 1e6}, 0.3}, {{12, -7}, -2.1}, {{0, 0}, 7 * kPi}};
     const Vec2 points[] = {{0, 0}, {1, 2}, {-1e5, 3.25}, {123.456, -789.01}};
     for (const UCSFrame& frame : frames)
         for (Vec2 p : points) {
@@ -131,5 +131,6 @@ TEST(UCSFrameTest, ConversionsBothWays) {
         }
 }
 
+}  // namespace UCSFrameTestScope
 }  // namespace
 }  // namespace zorva

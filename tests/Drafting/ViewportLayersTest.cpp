@@ -7,7 +7,7 @@
 namespace zorva {
 namespace {
 
-Layer layer(std::string name, bool visible = true, bool frozen = false) {
+Layer viewportLayer(std::string name, bool visible = true, bool frozen = false) {
     Layer l;
     l.name = std::move(name);
     l.linetype = "Continuous";
@@ -17,7 +17,7 @@ Layer layer(std::string name, bool visible = true, bool frozen = false) {
     return l;
 }
 
-Entity line(std::int64_t id, std::string layerName) {
+Entity numberedLine(std::int64_t id, std::string layerName) {
     Entity e;
     e.id = id;
     e.layer = std::move(layerName);
@@ -25,9 +25,9 @@ Entity line(std::int64_t id, std::string layerName) {
     return e;
 }
 
-ZorvaDocument drawing() {
+ZorvaDocument viewportDrawing() {
     ZorvaDocument doc;
-    doc.layers = std::vector<Layer>{layer("0"), layer("Wall-Ext"), layer("wall-int"), layer("Doors")};
+    doc.layers = std::vector<Layer>{viewportLayer("0"), viewportLayer("Wall-Ext"), viewportLayer("wall-int"), viewportLayer("Doors")};
     doc.variables = StringMap{};
     return doc;
 }
@@ -39,7 +39,7 @@ TEST(ViewportLayers, KeysJoinLayoutNameAndPosition) {
 }
 
 TEST(ViewportLayers, FreezingStoresSortedNamesPerViewportAndCountsEachChange) {
-    ZorvaDocument doc = drawing();
+    ZorvaDocument doc = viewportDrawing();
     EXPECT_EQ(ViewportLayers::set(doc, "WALL*", true, "Sheet1", {0, 1}), 4);
     EXPECT_EQ(doc.variable("VPLAYER"), R"({"Sheet1#0":["Wall-Ext","wall-int"],"Sheet1#1":["Wall-Ext","wall-int"]})");
     EXPECT_EQ(ViewportLayers::set(doc, "WALL*", true, "Sheet1", {0, 1}), 0);
@@ -63,7 +63,7 @@ TEST(ViewportLayers, PatternsAreCommaSeparatedCaselessWildcards) {
         {"d*s*", {"Doors"}},
     };
     for (const Case& c : cases) {
-        ZorvaDocument doc = drawing();
+        ZorvaDocument doc = viewportDrawing();
         int n = ViewportLayers::set(doc, c.patterns, true, "L", {0});
         auto all = ViewportLayers::all(doc);
         EXPECT_EQ(n, static_cast<int>(c.frozen.size())) << c.patterns;
@@ -73,7 +73,7 @@ TEST(ViewportLayers, PatternsAreCommaSeparatedCaselessWildcards) {
 }
 
 TEST(ViewportLayers, ThawingRemovesCaselessEntriesAndEmptyKeysAndVariable) {
-    ZorvaDocument doc = drawing();
+    ZorvaDocument doc = viewportDrawing();
     doc.setVariable("VPLAYER", R"({"S#0":["WALL-EXT"],"S#1":["Doors","WALL-EXT"]})");
     EXPECT_EQ(ViewportLayers::set(doc, "wall-ext", false, "S", {0}), 1);
     EXPECT_EQ(doc.variable("VPLAYER"), R"({"S#1":["Doors","WALL-EXT"]})");
@@ -83,7 +83,7 @@ TEST(ViewportLayers, ThawingRemovesCaselessEntriesAndEmptyKeysAndVariable) {
 }
 
 TEST(ViewportLayers, SetSortsAStoredListEvenWhenNothingChanges) {
-    ZorvaDocument doc = drawing();
+    ZorvaDocument doc = viewportDrawing();
     doc.setVariable("VPLAYER", R"({"S#0":["b","Gone","a"]})");
     EXPECT_EQ(ViewportLayers::set(doc, "nomatch", true, "S", {0}), 0);
     EXPECT_EQ(doc.variable("VPLAYER"), R"({"S#0":["Gone","a","b"]})");
@@ -91,7 +91,7 @@ TEST(ViewportLayers, SetSortsAStoredListEvenWhenNothingChanges) {
 
 TEST(ViewportLayers, UnreadableVariableCountsAsEmptyAndIsReplaced) {
     for (const char* text : {"not json", "[1,2]", R"({"S#0":"Doors"})", R"({"S#0":[1]})", "{"}) {
-        ZorvaDocument doc = drawing();
+        ZorvaDocument doc = viewportDrawing();
         doc.setVariable("VPLAYER", text);
         EXPECT_TRUE(ViewportLayers::all(doc).empty()) << text;
         EXPECT_TRUE(ViewportLayers::isVisible("Doors", doc, "S", 0)) << text;
@@ -104,15 +104,15 @@ TEST(ViewportLayers, UnreadableVariableCountsAsEmptyAndIsReplaced) {
 }
 
 TEST(ViewportLayers, SlashesInNamesAreEscaped) {
-    ZorvaDocument doc = drawing();
-    doc.layers.mut().push_back(layer("A/B"));
+    ZorvaDocument doc = viewportDrawing();
+    doc.layers.mut().push_back(viewportLayer("A/B"));
     ViewportLayers::set(doc, "a/b", true, "L/1", {2});
     EXPECT_EQ(doc.variable("VPLAYER"), R"({"L\/1#2":["A\/B"]})");
     EXPECT_EQ(ViewportLayers::frozen(doc, "L/1", 2), std::set<std::string>{"a/b"});
 }
 
 TEST(ViewportLayers, ResetDropsOnlyTheGivenViewports) {
-    ZorvaDocument doc = drawing();
+    ZorvaDocument doc = viewportDrawing();
     ViewportLayers::set(doc, "doors", true, "S", {0, 1});
     ZorvaDocument before = doc;
     ViewportLayers::reset(doc, "S", {5});
@@ -124,9 +124,9 @@ TEST(ViewportLayers, ResetDropsOnlyTheGivenViewports) {
 }
 
 TEST(ViewportLayers, VisibilityCombinesTableFlagsAndViewportList) {
-    ZorvaDocument doc = drawing();
-    doc.layers.mut().push_back(layer("Frozen", true, true));
-    doc.layers.mut().push_back(layer("Off", false, false));
+    ZorvaDocument doc = viewportDrawing();
+    doc.layers.mut().push_back(viewportLayer("Frozen", true, true));
+    doc.layers.mut().push_back(viewportLayer("Off", false, false));
     doc.setVariable("VPLAYER", R"({"S#1":["DOORS","Missing"]})");
     struct Case {
         const char* layer;
@@ -142,10 +142,10 @@ TEST(ViewportLayers, VisibilityCombinesTableFlagsAndViewportList) {
 }
 
 TEST(ViewportLayers, VisibleEntitiesKeepDrawingOrder) {
-    ZorvaDocument doc = drawing();
-    doc.layers.mut().push_back(layer("Off", false, false));
-    doc.entities = SharedList<Entity>{line(1, "Doors"), line(2, "Off"), line(3, "Nowhere"), line(4, "wall-ext"),
-                                       line(5, "nowhere2")};
+    ZorvaDocument doc = viewportDrawing();
+    doc.layers.mut().push_back(viewportLayer("Off", false, false));
+    doc.entities = SharedList<Entity>{numberedLine(1, "Doors"), numberedLine(2, "Off"), numberedLine(3, "Nowhere"), numberedLine(4, "wall-ext"),
+                                       numberedLine(5, "nowhere2")};
     doc.setVariable("VPLAYER", R"({"S#0":["Wall-Ext","NOWHERE2"]})");
     std::vector<std::int64_t> ids;
     for (const Entity& e : ViewportLayers::visibleEntities(doc, "S", 0)) ids.push_back(e.id);
@@ -156,8 +156,8 @@ TEST(ViewportLayers, VisibleEntitiesKeepDrawingOrder) {
 }
 
 TEST(ViewportLayers, ViewportDocumentFreezesOnlyListedLayers) {
-    ZorvaDocument doc = drawing();
-    doc.entities = SharedList<Entity>{line(1, "Doors")};
+    ZorvaDocument doc = viewportDrawing();
+    doc.entities = SharedList<Entity>{numberedLine(1, "Doors")};
     doc.currentLayer = "Doors";
     EXPECT_EQ(ViewportLayers::document(doc, "S", 0), doc);
     doc.setVariable("VPLAYER", R"({"S#0":["doors","Gone"]})");

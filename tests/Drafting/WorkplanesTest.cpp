@@ -11,8 +11,6 @@
 namespace zorva {
 namespace {
 
-constexpr double pi = std::numbers::pi;
-
 std::int64_t addPlane(ZorvaDocument& doc, const std::string& name, Vec2 a, Vec2 b) {
     auto e = ReferencePlanes::make(name, a, b);
     EXPECT_TRUE(e);
@@ -59,8 +57,8 @@ TEST(ReferencePlanesTest, ListingFindingAndNaming) {
     EXPECT_EQ(ReferencePlanes::find("grid A", doc)->id, upper);  // first of two names differing in case
     EXPECT_FALSE(ReferencePlanes::find("Ref Plane 2", doc));
 
-    EXPECT_NEAR(ReferencePlanes::frame("ref plane 1", doc)->angle, pi / 2, 1e-15);
-    EXPECT_NEAR(ReferencePlanes::frame("Ref Plane 3", doc)->angle, -pi / 2, 1e-15);
+    EXPECT_NEAR(ReferencePlanes::frame("ref plane 1", doc)->angle, kPi / 2, 1e-15);
+    EXPECT_NEAR(ReferencePlanes::frame("Ref Plane 3", doc)->angle, -kPi / 2, 1e-15);
     EXPECT_EQ(ReferencePlanes::frame("Ref Plane 3", doc)->origin, (Vec2{0, 10}));
     EXPECT_FALSE(ReferencePlanes::frame("nothing", doc));
 
@@ -178,7 +176,7 @@ TEST(SharedCoordinatesTest, ViewRotationFollowsPlanOrientation) {
     doc.info.northAngle = 30;
     EXPECT_EQ(SharedCoordinateOps::viewRotation(doc), 0);
     doc.setVariable("PLANORIENT", "True North");
-    EXPECT_NEAR(SharedCoordinateOps::viewRotation(doc), -pi / 6, 1e-15);
+    EXPECT_NEAR(SharedCoordinateOps::viewRotation(doc), -kPi / 6, 1e-15);
     doc.setVariable("PLANORIENT", "Project");
     EXPECT_EQ(SharedCoordinateOps::viewRotation(doc), 0);
 }

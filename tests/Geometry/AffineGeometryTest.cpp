@@ -2,6 +2,8 @@
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Model/Entity.h"
 
+#include "Geometry/GeometryTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,12 +11,9 @@
 namespace zorva {
 namespace {
 
-using GeometryTransform::apply;
+using GeometryTesting::expectNear;
 
-void expectNear(Vec2 actual, Vec2 expected, double tol = 1e-9) {
-    EXPECT_NEAR(actual.x, expected.x, tol);
-    EXPECT_NEAR(actual.y, expected.y, tol);
-}
+using GeometryTransform::apply;
 
 Transform2D stretch(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
 

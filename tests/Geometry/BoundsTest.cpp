@@ -4,6 +4,8 @@
 #include "engine/Model/Entity.h"
 #include "engine/Model/Solid.h"
 
+#include "Geometry/GeometryTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,16 +13,8 @@
 namespace zorva {
 namespace {
 
-void expectNear(Vec2 actual, Vec2 expected, double tol = 1e-9) {
-    EXPECT_NEAR(actual.x, expected.x, tol);
-    EXPECT_NEAR(actual.y, expected.y, tol);
-}
-
-std::vector<PolyVertex> straight(std::vector<Vec2> points) {
-    std::vector<PolyVertex> out;
-    for (auto p : points) out.push_back({p, 0});
-    return out;
-}
+using GeometryTesting::expectNear;
+using GeometryTesting::straight;
 
 const std::vector<Vec2> kUnitSquare{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 const std::vector<Vec2> kBowTie{{0, 0}, {10, 10}, {10, 0}, {0, 10}};

@@ -2,6 +2,8 @@
 
 #include "engine/Model/Entity.h"
 
+#include "Geometry/GeometryTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -9,19 +11,13 @@
 namespace zorva {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using GeometryTesting::expectLine;
+using GeometryTesting::kNaN;
+using GeometryTesting::line;
 
-Geometry line(Vec2 a, Vec2 b) { return Geometry(LineGeom{a, b}); }
-Geometry polyline(std::vector<Vec2> points) { return Geometry(PolylineGeom::fromPoints(points, false)); }
+Geometry openPolyline(std::vector<Vec2> points) { return Geometry(PolylineGeom::fromPoints(points, false)); }
 
-void expectLine(const Geometry& g, Vec2 a, Vec2 b) {
-    const auto* l = g.as<LineGeom>();
-    ASSERT_TRUE(l) << g.typeName();
-    EXPECT_TRUE(l->a.isClose(a, 1e-9)) << l->a.description();
-    EXPECT_TRUE(l->b.isClose(b, 1e-9)) << l->b.description();
-}
-
-void expectPoints(const Geometry& g, const std::vector<Vec2>& want) {
+void expectPolylinePoints(const Geometry& g, const std::vector<Vec2>& want) {
     const auto* p = g.as<PolylineGeom>();
     ASSERT_TRUE(p) << g.typeName();
     ASSERT_EQ(p->vertices.size(), want.size());
@@ -99,35 +95,35 @@ TEST(ChamferTest, RefusedChamfers) {
 
 TEST(ChamferTest, EndSegmentsOfOpenPolylines) {
     // The last segment runs (−10, 0)→(5, 0) across the line x = 0.
-    const Geometry poly = polyline({{-10, 20}, {-10, 0}, {5, 0}});
+    const Geometry poly = openPolyline({{-10, 20}, {-10, 0}, {5, 0}});
     const Geometry wall = line({0, -10}, {0, 10});
 
     // Picked towards the rest of the polyline: its last vertex moves to the cut.
     const auto kept = Modify::chamfer(poly, {-5, 0}, wall, {0, 5}, 2, 3);
     ASSERT_TRUE(kept);
-    expectPoints(kept->first, {{-10, 20}, {-10, 0}, {-2, 0}});
+    expectPolylinePoints(kept->first, {{-10, 20}, {-10, 0}, {-2, 0}});
     expectLine(kept->second, {0, 3}, {0, 10});
     ASSERT_TRUE(kept->arc);
     expectLine(*kept->arc, {-2, 0}, {0, 3});
     // The same with the line picked first.
     const auto swapped = Modify::chamfer(wall, {0, 5}, poly, {-5, 0}, 3, 2);
     ASSERT_TRUE(swapped);
-    expectPoints(swapped->second, {{-10, 20}, {-10, 0}, {-2, 0}});
+    expectPolylinePoints(swapped->second, {{-10, 20}, {-10, 0}, {-2, 0}});
 
     // Picked beyond the crossing: the inner vertex would move, so no chamfer.
     EXPECT_FALSE(Modify::chamfer(poly, {3, 0}, wall, {0, 5}, 1, 1));
 
     // The first segment is used when the pick is nearer to it.
-    const Geometry hook = polyline({{5, 0}, {-10, 0}, {-10, 20}});
+    const Geometry hook = openPolyline({{5, 0}, {-10, 0}, {-10, 20}});
     const auto front = Modify::chamfer(hook, {-5, 0}, wall, {0, -5}, 2, 3);
     ASSERT_TRUE(front);
-    expectPoints(front->first, {{-2, 0}, {-10, 0}, {-10, 20}});
+    expectPolylinePoints(front->first, {{-2, 0}, {-10, 0}, {-10, 20}});
     expectLine(front->second, {0, -10}, {0, -3});
 
     // Two straight polylines: both end segments are cut.
-    const auto both = Modify::chamfer(poly, {-5, 0}, polyline({{0, 10}, {0, -10}}), {0, 5}, 1, 1);
+    const auto both = Modify::chamfer(poly, {-5, 0}, openPolyline({{0, 10}, {0, -10}}), {0, 5}, 1, 1);
     ASSERT_TRUE(both);
-    expectPoints(both->second, {{0, 10}, {0, 1}});
+    expectPolylinePoints(both->second, {{0, 10}, {0, 1}});
 
     // A polyline whose end segment nearest the pick is an arc.
     const Geometry bent(PolylineGeom{{{{-10, 20}, 0}, {{-10, 0}, 0.2}, {{5, 0}, 0}}, false, 0});
@@ -135,17 +131,17 @@ TEST(ChamferTest, EndSegmentsOfOpenPolylines) {
 }
 
 TEST(ChamferTest, TwoVertexPolylineKeepsItsFirstVertex) {
-    const Geometry bar = polyline({{0, 0}, {10, 0}});
+    const Geometry bar = openPolyline({{0, 0}, {10, 0}});
     const Geometry post = line({5, -5}, {5, 5});
     const auto nearStart = Modify::chamfer(bar, {1, 0}, post, {5, 3}, 1, 1);
     ASSERT_TRUE(nearStart);
-    expectPoints(nearStart->first, {{0, 0}, {4, 0}});
+    expectPolylinePoints(nearStart->first, {{0, 0}, {4, 0}});
     // Keeping the far side would cut the polyline's first vertex away.
     EXPECT_FALSE(Modify::chamfer(bar, {8, 0}, post, {5, 3}, 1, 1));
 }
 
 TEST(ChamferTest, CornersInsideOnePolyline) {
-    const Geometry p = polyline({{0, 0}, {10, 0}, {10, 10}});
+    const Geometry p = openPolyline({{0, 0}, {10, 0}, {10, 10}});
     const struct {
         const char* name;
         Vec2 pickA, pickB;
@@ -165,21 +161,21 @@ TEST(ChamferTest, CornersInsideOnePolyline) {
         if (!r) continue;
         EXPECT_EQ(r->first, r->second);
         EXPECT_FALSE(r->arc);
-        expectPoints(r->first, *c.want);
+        expectPolylinePoints(r->first, *c.want);
     }
 }
 
 TEST(ChamferTest, EndSegmentChoice) {
     EXPECT_TRUE(Modify::endSegment(line({0, 0}, {1, 0}), {0, 0}));
-    const auto last = Modify::endSegment(polyline({{0, 0}, {10, 0}, {10, 10}}), {10, 8});
+    const auto last = Modify::endSegment(openPolyline({{0, 0}, {10, 0}, {10, 10}}), {10, 8});
     ASSERT_TRUE(last);
     EXPECT_EQ(last->line, (LineGeom{{10, 0}, {10, 10}}));
     // A tie goes to the last segment.
-    const auto tie = Modify::endSegment(polyline({{0, 0}, {10, 0}, {10, 10}}), {10, 0});
+    const auto tie = Modify::endSegment(openPolyline({{0, 0}, {10, 0}, {10, 10}}), {10, 0});
     ASSERT_TRUE(tie);
     EXPECT_EQ(tie->line, (LineGeom{{10, 0}, {10, 10}}));
-    expectPoints(tie->rebuild({{10, 1}, {10, 7}}), {{0, 0}, {10, 1}, {10, 7}});
-    EXPECT_FALSE(Modify::endSegment(polyline({{0, 0}}), {0, 0}));
+    expectPolylinePoints(tie->rebuild({{10, 1}, {10, 7}}), {{0, 0}, {10, 1}, {10, 7}});
+    EXPECT_FALSE(Modify::endSegment(openPolyline({{0, 0}}), {0, 0}));
     EXPECT_FALSE(Modify::endSegment(Geometry(ArcGeom{{0, 0}, 1, 0, 1}), {1, 0}));
 }
 

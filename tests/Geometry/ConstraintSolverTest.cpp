@@ -1,6 +1,7 @@
 #include "engine/Geometry/GeometricConstraints.h"
 
 #include "engine/Model/Document.h"
+#include "tests/Geometry/ConstraintTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +16,10 @@ struct ConstraintFixture : ::testing::Test {
     ZorvaDocument doc;
     ConstraintSet set;
 
-    std::int64_t add(Geometry g) {
-        Entity e;
-        e.id = doc.allocateID();
-        e.geometry = std::move(g);
-        doc.entities.push_back(e);
-        return e.id;
-    }
+    std::int64_t add(Geometry g) { return testing::addEntity(doc, std::move(g)); }
     void constrain(K kind, std::vector<CRef> refs, std::optional<double> value = std::nullopt,
                    std::optional<Vec2> anchor = std::nullopt) {
-        GeoConstraint c;
-        c.id = set.nextID++;
-        c.kind = kind;
-        c.refs = std::move(refs);
-        c.value = value;
-        c.anchor = anchor;
-        set.constraints.push_back(c);
+        testing::appendConstraint(set, kind, std::move(refs), value, anchor);
         set.save(doc);
     }
     Geometry geometry(std::int64_t id) { return doc.entity(id)->geometry; }
@@ -70,6 +59,44 @@ TEST(ConstraintStorage, RoundTripAndStoredForm) {
     onlySnapshot.snapshot["1"] = {1};
     onlySnapshot.save(doc);
     EXPECT_FALSE(doc.variable("GEOMCONSTRAINTS"));
+}
+
+// Texts are decoded and written from pieces kept between calls; what comes
+// out must follow the content every time.
+TEST(ConstraintStorage, ReusedPiecesFollowTheContent) {
+    ConstraintSet a;
+    a.constraints.push_back({1, K::fixed, {{12, 0}}, std::nullopt, std::nullopt, std::nullopt, false, Vec2{0, 0}});
+    a.constraints.push_back({2, K::distance, {{12, 0}, {13, 1}}, 5, "w/2", "d1", false, std::nullopt});
+    a.nextID = 3;
+    a.parameters["w"] = "10";
+    a.snapshot["12"] = {0, 0, 5, 0};
+    a.snapshot["13"] = {1, 2, 3, 4};
+    ConstraintSet b = a;
+    b.snapshot["13"] = {1, 2, 3, 4.5};
+    b.constraints[1].value = 6;
+    ConstraintSet c = b;
+    c.parameters["w"] = "12";
+    c.snapshot.erase("12");
+
+    const auto ta = *a.encode(), tb = *b.encode(), tc = *c.encode();
+    EXPECT_NE(ta, tb);
+    EXPECT_NE(tb, tc);
+    EXPECT_EQ(*a.encode(), ta);
+    EXPECT_EQ(*c.encode(), tc);
+    for (const ConstraintSet* set : {&a, &b, &c, &a}) {
+        EXPECT_EQ(ConstraintSet::parse(*set->encode()), *set);
+        ZorvaDocument doc;
+        set->save(doc);
+        EXPECT_EQ(ConstraintSet::load(doc), *set);
+    }
+    // A text changed in place is read again.
+    ZorvaDocument doc;
+    a.save(doc);
+    EXPECT_EQ(ConstraintSet::load(doc), a);
+    doc.variables.mut()["GEOMCONSTRAINTS"] = tb;
+    EXPECT_EQ(ConstraintSet::load(doc), b);
+    doc.variables.mut()["GEOMCONSTRAINTS"] = "{\"constraints\":[]}";
+    EXPECT_EQ(ConstraintSet::load(doc), ConstraintSet{});
 }
 
 TEST(ConstraintStorage, NamesAndLookups) {
@@ -169,6 +196,19 @@ TEST_F(ConstraintFixture, UnsatisfiableSolveLeavesGeometry) {
     ASSERT_TRUE(report);
     EXPECT_FALSE(report->converged);
     EXPECT_EQ(geometry(line), before);
+}
+
+TEST_F(ConstraintFixture, InfiniteCoordinateIsReportedUnsolved) {
+    const auto circle = add(CircleGeom{{0, 0}, kInfinity});
+    const auto other = add(CircleGeom{{3, 1}, 2});
+    constrain(K::equal, {{circle, 0}, {other, 0}});
+    const auto line = add(LineGeom{{10, 0}, {14, 1}});
+    constrain(K::horizontal, {{line, 0}});
+    const auto report = Constraints::solve(doc, std::nullopt, 100);
+    ASSERT_TRUE(report);
+    EXPECT_FALSE(report->converged);
+    EXPECT_TRUE(std::isinf(report->residual));
+    EXPECT_EQ(*geometry(line).as<LineGeom>(), (LineGeom{{10, 0}, {14, 1}}));
 }
 
 TEST_F(ConstraintFixture, DragSolve) {

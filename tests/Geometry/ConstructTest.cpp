@@ -1,5 +1,7 @@
 #include "engine/Geometry/Construct.h"
 
+#include "Geometry/GeometryTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,13 +10,10 @@
 namespace zorva {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kRootHalf = std::sqrt(0.5);
+using GeometryTesting::expectNear;
+using GeometryTesting::kNaN;
 
-void expectNear(Vec2 got, Vec2 want, double tol = 1e-9) {
-    EXPECT_NEAR(got.x, want.x, tol);
-    EXPECT_NEAR(got.y, want.y, tol);
-}
+const double kRootHalf = std::sqrt(0.5);
 
 Vec2 ellipsePoint(const EllipseGeom& e, double t) {
     return e.center + e.majorAxis * std::cos(t) + e.majorAxis.perp() * (e.ratio * std::sin(t));

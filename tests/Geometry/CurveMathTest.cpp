@@ -3,6 +3,8 @@
 #include "engine/Model/Document.h"
 #include "engine/Model/Entity.h"
 
+#include "Geometry/GeometryTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,32 +13,18 @@
 namespace zorva {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using GeometryTesting::arcPiece;
+using GeometryTesting::expectNear;
+using GeometryTesting::kNaN;
+using GeometryTesting::segment;
 
-void expectNear(Vec2 actual, Vec2 expected, double tol = 1e-9) {
-    EXPECT_NEAR(actual.x, expected.x, tol);
-    EXPECT_NEAR(actual.y, expected.y, tol);
-}
-
-CurvePiece segment(Vec2 a, Vec2 b) { return CurvePiece{.p0 = a, .p1 = b}; }
-
-CurvePiece arcPiece(Vec2 c, double r, double a0, double sweep) {
-    return CurvePiece{.isArc = true,
-                      .p0 = c + Vec2::polar(r, a0),
-                      .p1 = c + Vec2::polar(r, a0 + sweep),
-                      .center = c,
-                      .radius = r,
-                      .a0 = a0,
-                      .sweep = sweep};
-}
-
-CurvePath path(const Geometry& g) {
+CurvePath checkedPath(const Geometry& g) {
     auto p = CurvePath::make(g);
     EXPECT_TRUE(p.has_value());
     return p.value_or(CurvePath{});
 }
 
-PolylineGeom square(bool closed = true) {
+PolylineGeom squarePolyline(bool closed = true) {
     return PolylineGeom::fromPoints({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, closed);
 }
 
@@ -189,23 +177,23 @@ TEST(CurvePieceTest, GeometryAndBulge) {
 // ---- making paths ------------------------------------------------------------
 
 TEST(CurvePathMakeTest, ExactKinds) {
-    const CurvePath circle = path(CircleGeom{{1, 1}, 2});
+    const CurvePath circle = checkedPath(CircleGeom{{1, 1}, 2});
     EXPECT_EQ(circle.kind, CurvePath::Kind::circle);
     EXPECT_TRUE(circle.closed);
     ASSERT_EQ(circle.pieces.size(), 1u);
     EXPECT_DOUBLE_EQ(circle.pieces[0].sweep, kTwoPi);
     EXPECT_EQ(circle.pieces[0].p0, Vec2(3, 1));
 
-    const CurvePath full = path(ArcGeom{{0, 0}, 1, 0.5, 0.5});
+    const CurvePath full = checkedPath(ArcGeom{{0, 0}, 1, 0.5, 0.5});
     EXPECT_EQ(full.kind, CurvePath::Kind::arc);
     EXPECT_FALSE(full.closed);
     EXPECT_DOUBLE_EQ(full.pieces[0].sweep, kTwoPi);
 
-    EXPECT_DOUBLE_EQ(path(ArcGeom{{0, 0}, 1, 3, 1}).pieces[0].sweep, kTwoPi - 2);
+    EXPECT_DOUBLE_EQ(checkedPath(ArcGeom{{0, 0}, 1, 3, 1}).pieces[0].sweep, kTwoPi - 2);
 
     PolylineGeom poly = PolylineGeom::fromPoints({{0, 0}, {5, 0}, {5, 0}, {5, 5}}, false);
     poly.width = 0.5;
-    const CurvePath repeated = path(poly);
+    const CurvePath repeated = checkedPath(poly);
     ASSERT_EQ(repeated.pieces.size(), 2u);
     EXPECT_EQ(repeated.pieces[0].tag, 0);
     EXPECT_EQ(repeated.pieces[1].tag, 2);
@@ -222,12 +210,12 @@ TEST(CurvePathMakeTest, ExactKinds) {
 
 TEST(CurvePathMakeTest, EllipsesAreChordsWithTheirSourceRange) {
     const EllipseGeom whole{{0, 0}, {10, 0}, 0.5, 1, 1 + kTwoPi - 1e-10};
-    const CurvePath closed = path(whole);
+    const CurvePath closed = checkedPath(whole);
     EXPECT_TRUE(closed.closed);
     EXPECT_EQ(closed.kind, CurvePath::Kind::ellipse);
     EXPECT_DOUBLE_EQ(closed.pieces.back().u1 - closed.pieces.front().u0, kTwoPi);
 
-    const CurvePath half = path(EllipseGeom{{0, 0}, {10, 0}, 0.5, 0, kPi});
+    const CurvePath half = checkedPath(EllipseGeom{{0, 0}, {10, 0}, 0.5, 0, kPi});
     EXPECT_FALSE(half.closed);
     EXPECT_GE(half.pieces.size(), 64u);
     for (std::size_t i = 0; i < half.pieces.size(); ++i) {
@@ -241,14 +229,14 @@ TEST(CurvePathMakeTest, EllipsesAreChordsWithTheirSourceRange) {
     }
     expectNear(half.pieces.back().p1, {-10, 0});
     // A huge ellipse is capped.
-    EXPECT_EQ(path(EllipseGeom{{0, 0}, {1e9, 0}, 0.5, 0, kTwoPi}).pieces.size(), 1440u);
+    EXPECT_EQ(checkedPath(EllipseGeom{{0, 0}, {1e9, 0}, 0.5, 0, kTwoPi}).pieces.size(), 1440u);
 }
 
 TEST(CurvePathMakeTest, Splines) {
     SplineGeom fit;
     fit.controlPoints = {{7, 7}};
     fit.fitPoints = {{0, 0}, {8, 4}};
-    const CurvePath line = path(fit);
+    const CurvePath line = checkedPath(fit);
     EXPECT_EQ(line.kind, CurvePath::Kind::spline);
     ASSERT_EQ(line.pieces.size(), 16u);
     for (const CurvePiece& chord : line.pieces) {
@@ -267,13 +255,13 @@ TEST(CurvePathMakeTest, Splines) {
     EXPECT_EQ(eval->u1, 1);
     EXPECT_EQ(eval->f(1), Vec2(6, 1));
     EXPECT_EQ(eval->f(0), Vec2(0, 0));
-    EXPECT_EQ(path(cubic).pieces.size(), 32u);
+    EXPECT_EQ(checkedPath(cubic).pieces.size(), 32u);
 
     // A closed fit-point spline wraps round and closes its path.
     SplineGeom loop;
     loop.fitPoints = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
     loop.closed = true;
-    const CurvePath ring = path(loop);
+    const CurvePath ring = checkedPath(loop);
     EXPECT_TRUE(ring.closed);
     EXPECT_EQ(ring.pieces.size(), 64u);
 
@@ -288,7 +276,7 @@ TEST(CurvePathMakeTest, Splines) {
 // ---- path queries ------------------------------------------------------------
 
 TEST(CurvePathQueryTest, IndexExtendsTheEndPieces) {
-    const CurvePath p = path(square(false));  // three pieces
+    const CurvePath p = checkedPath(squarePolyline(false));  // three pieces
     struct Case {
         double s;
         PathIndex at;
@@ -307,7 +295,7 @@ TEST(CurvePathQueryTest, IndexExtendsTheEndPieces) {
 TEST(CurvePathQueryTest, LengthsAndParametersAtLengths) {
     PolylineGeom poly = PolylineGeom::fromPoints({{0, 0}, {10, 0}, {10, 5}}, false);
     poly.vertices[1].bulge = 1;  // a half circle of radius 2.5
-    const CurvePath p = path(poly);
+    const CurvePath p = checkedPath(poly);
     const double arc = kPi * 2.5;
     EXPECT_NEAR(p.length(), 10 + arc, 1e-12);
     EXPECT_NEAR(p.lengthAt(1.5), 10 + arc / 2, 1e-12);
@@ -318,7 +306,7 @@ TEST(CurvePathQueryTest, LengthsAndParametersAtLengths) {
 }
 
 TEST(CurvePathQueryTest, ClosestPrefersTheEarlierOfEquallyNearPieces) {
-    const CurvePath p = path(square(true));
+    const CurvePath p = checkedPath(squarePolyline(true));
     const PathClosest corner = p.closest({11, -1});  // nearest to the corner (10, 0)
     EXPECT_EQ(corner.s, 1);  // piece 0's end wins over piece 1's start
     EXPECT_EQ(corner.point, Vec2(10, 0));
@@ -326,11 +314,11 @@ TEST(CurvePathQueryTest, ClosestPrefersTheEarlierOfEquallyNearPieces) {
     const PathClosest middle = p.closest({5, 5});  // equidistant from all four sides
     EXPECT_NEAR(middle.s, 0.5, 1e-12);
     EXPECT_EQ(CurvePath{}.closest({1, 1}), PathClosest{});
-    EXPECT_NEAR(path(CircleGeom{{0, 0}, 2}).closest({0, -5}).s, 0.75, 1e-12);
+    EXPECT_NEAR(checkedPath(CircleGeom{{0, 0}, 2}).closest({0, -5}).s, 0.75, 1e-12);
 }
 
 TEST(CurvePathQueryTest, SubPiecesNeverAddZeroLengthPieces) {
-    const CurvePath p = path(square(false));
+    const CurvePath p = checkedPath(squarePolyline(false));
     EXPECT_TRUE(p.subPieces(1, 1).empty());
     EXPECT_TRUE(p.subPieces(2, 1).empty());
     const auto parts = p.subPieces(0.5, 2);
@@ -342,12 +330,12 @@ TEST(CurvePathQueryTest, SubPiecesNeverAddZeroLengthPieces) {
 }
 
 TEST(CurvePathQueryTest, GeometryOfARangeKeepsThePathsKind) {
-    const Geometry arc = *path(CircleGeom{{0, 0}, 1}).geometry(0.75, 0.25);
+    const Geometry arc = *checkedPath(CircleGeom{{0, 0}, 1}).geometry(0.75, 0.25);
     ASSERT_TRUE(arc.as<ArcGeom>());
     EXPECT_NEAR(arc.as<ArcGeom>()->start, 1.5 * kPi, 1e-12);
     EXPECT_NEAR(arc.as<ArcGeom>()->end, kPi / 2, 1e-12);
 
-    const Geometry across = *path(square(true)).geometry(2.5, 0.5);
+    const Geometry across = *checkedPath(squarePolyline(true)).geometry(2.5, 0.5);
     const auto* poly = across.as<PolylineGeom>();
     ASSERT_TRUE(poly);
     EXPECT_FALSE(poly->closed);
@@ -357,19 +345,19 @@ TEST(CurvePathQueryTest, GeometryOfARangeKeepsThePathsKind) {
     EXPECT_EQ(poly->vertices[2].p, Vec2(0, 0));
     EXPECT_EQ(poly->vertices[3].p, Vec2(5, 0));
 
-    const Geometry line = *path(LineGeom{{0, 0}, {10, 0}}).geometry(0.2, 0.7);
+    const Geometry line = *checkedPath(LineGeom{{0, 0}, {10, 0}}).geometry(0.2, 0.7);
     EXPECT_EQ(line, Geometry(LineGeom{{2, 0}, {7, 0}}));
-    EXPECT_FALSE(path(LineGeom{{0, 0}, {10, 0}}).geometry(0.5, 0.5));
-    EXPECT_FALSE(path(LineGeom{{0, 0}, {10, 0}}).geometry(0.7, 0.2));  // open paths do not wrap
+    EXPECT_FALSE(checkedPath(LineGeom{{0, 0}, {10, 0}}).geometry(0.5, 0.5));
+    EXPECT_FALSE(checkedPath(LineGeom{{0, 0}, {10, 0}}).geometry(0.7, 0.2));  // open paths do not wrap
 
     // Bulged pieces come back with their bulge.
     PolylineGeom bulged = PolylineGeom::fromPoints({{0, 0}, {2, 0}, {2, 2}}, false);
     bulged.vertices[0].bulge = 1;
-    const Geometry part = *path(bulged).geometry(0, 2);
+    const Geometry part = *checkedPath(bulged).geometry(0, 2);
     EXPECT_NEAR(part.as<PolylineGeom>()->vertices[0].bulge, 1, 1e-12);
 
     const EllipseGeom e{{0, 0}, {4, 0}, 0.5, 0, kTwoPi};
-    const CurvePath ep = path(e);
+    const CurvePath ep = checkedPath(e);
     const Geometry quarter = *ep.geometry(0, double(ep.pieces.size()) / 4);
     const auto* piece = quarter.as<EllipseGeom>();
     ASSERT_TRUE(piece);
@@ -380,7 +368,7 @@ TEST(CurvePathQueryTest, GeometryOfARangeKeepsThePathsKind) {
 
     SplineGeom s;
     s.controlPoints = {{0, 0}, {1, 2}, {3, 2}, {4, 0}};
-    const CurvePath sp = path(s);
+    const CurvePath sp = checkedPath(s);
     const Geometry subRange = *sp.geometry(4, 12);
     const auto* sub = subRange.as<SplineGeom>();
     ASSERT_TRUE(sub);
@@ -402,7 +390,7 @@ TEST(CurvePathAllTest, AnnotationsBecomeOutlinePaths) {
 
     EXPECT_EQ(CurvePath::all(LeaderGeom{.points = {{0, 0}, {5, 5}, {10, 5}}})[0].pieces.size(), 2u);
     HatchGeom hatch;
-    hatch.loops = {square().vertices, {{{2, 2}, 0}, {{3, 2}, 0}, {{3, 3}, 0}}};
+    hatch.loops = {squarePolyline().vertices, {{{2, 2}, 0}, {{3, 2}, 0}, {{3, 3}, 0}}};
     EXPECT_EQ(CurvePath::all(hatch).size(), 2u);
     EXPECT_TRUE(CurvePath::all(LineGeom{{1, 1}, {1, 1}}).empty());
     EXPECT_TRUE(CurvePath::all(Vec2{1, 1}).empty());

@@ -2,6 +2,8 @@
 #include "engine/Geometry/Modify.h"
 #include "engine/Model/Entity.h"
 
+#include "Geometry/GeometryTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,16 +13,12 @@
 namespace zorva {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using GeometryTesting::expectPoints;
+using GeometryTesting::kNaN;
+
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 const Geometry kLine = LineGeom{{0, 0}, {10, 0}};
-
-void expectPoints(const std::vector<Vec2>& actual, const std::vector<Vec2>& expected, double tol = 1e-9) {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_TRUE(actual[i].isClose(expected[i], tol)) << i << ": " << actual[i].description();
-}
 
 TEST(DivideTest, EqualLengthsWithOpenEndsExcludedAndClosedStartIncluded) {
     expectPoints(Modify::divide(kLine, 4), {{2.5, 0}, {5, 0}, {7.5, 0}});

@@ -2,6 +2,8 @@
 #include "engine/Model/BIMElement.h"
 #include "engine/Model/Document.h"
 
+#include "Geometry/GeometryTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,15 +11,9 @@
 namespace zorva {
 namespace {
 
-constexpr double kTol = 1e-9;
+using GeometryTesting::expectPoints;
 
-void expectPoints(const std::vector<Vec2>& actual, const std::vector<Vec2>& expected) {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < actual.size(); ++i) {
-        EXPECT_NEAR(actual[i].x, expected[i].x, kTol) << i;
-        EXPECT_NEAR(actual[i].y, expected[i].y, kTol) << i;
-    }
-}
+constexpr double kElementGripTol = 1e-9;
 
 BIMElement element(BIMGeometry geometry) {
     BIMElement e;
@@ -113,8 +109,8 @@ TEST(ElementGripsTest, RoofSlopeGrip) {
     metres.boundary = {{0, 0}, {10, 0}, {10, 6}, {0, 6}};
     doc.units = Units::meters;
     const auto slope = ElementGrips::points(element(metres), doc).back();
-    EXPECT_NEAR(slope.x, 5, kTol);
-    EXPECT_NEAR(slope.y, 1, kTol);
+    EXPECT_NEAR(slope.x, 5, kElementGripTol);
+    EXPECT_NEAR(slope.y, 1, kElementGripTol);
 
     // No slope grip for a flat roof or a degenerate eave.
     RoofGeom flat = roof;
@@ -132,14 +128,14 @@ TEST(ElementGripsTest, RoofPitchFromDrag) {
     RoofGeom roof;
     roof.boundary = {{0, 0}, {10000, 0}, {10000, 6000}, {0, 6000}};
     roof.pitch = 45;
-    EXPECT_NEAR(ElementGrips::pitch(roof, {5000, 2000}, 1000), deg(std::atan(0.5)), kTol);
+    EXPECT_NEAR(ElementGrips::pitch(roof, {5000, 2000}, 1000), deg(std::atan(0.5)), kElementGripTol);
     EXPECT_EQ(ElementGrips::pitch(roof, {5000, -100}, 1000), 75);  // beyond the eave
     EXPECT_EQ(ElementGrips::pitch(roof, {5000, 1e6}, 1000), 5);
 
     const ZorvaDocument doc;
     const auto e = element(roof);
     const auto pitched = movedAs<RoofGeom>(e, 8, {5000, 1000}, {1234, 2000}, doc);
-    EXPECT_NEAR(pitched.pitch, deg(std::atan(0.5)), kTol);
+    EXPECT_NEAR(pitched.pitch, deg(std::atan(0.5)), kElementGripTol);
     EXPECT_EQ(pitched.boundary, roof.boundary);
     const auto reshaped = movedAs<RoofGeom>(e, 1, {10000, 0}, {11000, 0}, doc);
     EXPECT_EQ(reshaped.pitch, 45);
@@ -194,7 +190,7 @@ TEST(ElementGripsTest, OpeningsSlideAlongTheirWall) {
     for (const auto& c : cases) {
         const auto o = element(OpeningGeom{.hostWall = c.host, .offset = 300, .width = 100});
         const auto moved = movedAs<OpeningGeom>(o, 0, {300, 0}, c.to, doc);
-        EXPECT_NEAR(moved.offset, c.offset, kTol) << c.host;
+        EXPECT_NEAR(moved.offset, c.offset, kElementGripTol) << c.host;
         EXPECT_EQ(moved.width, 100);
     }
     EXPECT_TRUE(ElementGrips::points(element(OpeningGeom{.hostWall = 999}), doc).empty());

@@ -7,6 +7,7 @@
 
 namespace zorva {
 namespace {
+namespace EllipseFitTestScope {
 
 using namespace InscribedEllipse;
 
@@ -141,5 +142,6 @@ TEST(InscribedEllipseTest, LinearAlgebraPieces) {
     EXPECT_TRUE(pointInConvex({9, 9}, {}));
 }
 
+}  // namespace EllipseFitTestScope
 }  // namespace
 }  // namespace zorva

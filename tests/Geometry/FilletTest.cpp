@@ -2,6 +2,8 @@
 
 #include "engine/Model/Entity.h"
 
+#include "Geometry/GeometryTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,21 +12,14 @@
 namespace zorva {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-Geometry line(Vec2 a, Vec2 b) { return Geometry(LineGeom{a, b}); }
-Geometry arc(Vec2 c, double r, double start, double end) { return Geometry(ArcGeom{c, r, start, end}); }
-Geometry circle(Vec2 c, double r) { return Geometry(CircleGeom{c, r}); }
-Geometry polyline(std::vector<PolyVertex> v, bool closed = false) { return Geometry(PolylineGeom{std::move(v), closed, 0}); }
+using GeometryTesting::arc;
+using GeometryTesting::circle;
+using GeometryTesting::expectLine;
+using GeometryTesting::kNaN;
+using GeometryTesting::line;
+using GeometryTesting::polyline;
 
 bool near(Vec2 a, Vec2 b, double tol = 1e-9) { return a.isClose(b, tol); }
-
-void expectLine(const Geometry& g, Vec2 a, Vec2 b, double tol = 1e-9) {
-    const auto* l = g.as<LineGeom>();
-    ASSERT_TRUE(l) << g.typeName();
-    EXPECT_TRUE(near(l->a, a, tol)) << l->a.description() << " vs " << a.description();
-    EXPECT_TRUE(near(l->b, b, tol)) << l->b.description() << " vs " << b.description();
-}
 
 void expectArcAngles(const Geometry& g, double start, double end) {
     const auto* a = g.as<ArcGeom>();

@@ -3,6 +3,8 @@
 #include "engine/Model/Document.h"
 #include "engine/Model/Entity.h"
 
+#include "Geometry/GeometryTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,11 +12,7 @@
 namespace zorva {
 namespace {
 
-std::vector<PolyVertex> straight(std::vector<Vec2> points) {
-    std::vector<PolyVertex> out;
-    for (auto p : points) out.push_back({p, 0});
-    return out;
-}
+using GeometryTesting::straight;
 
 TEST(SegmentDistanceTest, ClampsToTheEnds) {
     const struct {

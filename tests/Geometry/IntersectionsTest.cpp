@@ -1,6 +1,8 @@
 #include "engine/Geometry/Intersections.h"
 #include "engine/Model/Entity.h"
 
+#include "Geometry/GeometryTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,28 +11,14 @@
 namespace zorva {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using GeometryTesting::arcPiece;
+using GeometryTesting::expectNear;
+using GeometryTesting::kNaN;
+using GeometryTesting::segment;
 
-void expectNear(Vec2 actual, Vec2 expected, double tol = 1e-9) {
-    EXPECT_NEAR(actual.x, expected.x, tol);
-    EXPECT_NEAR(actual.y, expected.y, tol);
-}
+CurvePiece circlePiece(Vec2 c, double r) { return arcPiece(c, r, 0, kTwoPi); }
 
-CurvePiece segment(Vec2 a, Vec2 b) { return CurvePiece{.p0 = a, .p1 = b}; }
-
-CurvePiece arcPiece(Vec2 c, double r, double a0, double sweep) {
-    return CurvePiece{.isArc = true,
-                      .p0 = c + Vec2::polar(r, a0),
-                      .p1 = c + Vec2::polar(r, a0 + sweep),
-                      .center = c,
-                      .radius = r,
-                      .a0 = a0,
-                      .sweep = sweep};
-}
-
-CurvePiece circle(Vec2 c, double r) { return arcPiece(c, r, 0, kTwoPi); }
-
-CurvePath path(const Geometry& g) { return CurvePath::make(g).value_or(CurvePath{}); }
+CurvePath pathOf(const Geometry& g) { return CurvePath::make(g).value_or(CurvePath{}); }
 
 TEST(PieceIntersectionTest, CarriersMeetInTheDocumentedOrder) {
     struct Case {
@@ -50,17 +38,17 @@ TEST(PieceIntersectionTest, CarriersMeetInTheDocumentedOrder) {
         {"touching at an end", segment({0, 0}, {10, 0}), segment({10, -5}, {10, 5}), false, false,
          {{{10, 0}, 1, 0.5}}},
         {"just missing the end", segment({0, 0}, {10, 0}), segment({10.00001, -5}, {10.00001, 5}), false, false, {}},
-        {"line through circle", segment({-10, 0}, {10, 0}), circle({0, 0}, 5), false, false,
+        {"line through circle", segment({-10, 0}, {10, 0}), circlePiece({0, 0}, 5), false, false,
          {{{-5, 0}, 0.25, 0.5}, {{5, 0}, 0.75, 0}}},
-        {"circle before line", circle({0, 0}, 5), segment({10, 0}, {-10, 0}), false, false,
+        {"circle before line", circlePiece({0, 0}, 5), segment({10, 0}, {-10, 0}), false, false,
          {{{5, 0}, 0, 0.25}, {{-5, 0}, 0.5, 0.75}}},
-        {"tangent line", segment({-10, 5}, {10, 5}), circle({0, 0}, 5), false, false, {{{0, 5}, 0.5, 0.25}}},
-        {"nearly tangent line", segment({-10, 5 + 4e-9}, {10, 5 + 4e-9}), circle({0, 0}, 5), false, false,
+        {"tangent line", segment({-10, 5}, {10, 5}), circlePiece({0, 0}, 5), false, false, {{{0, 5}, 0.5, 0.25}}},
+        {"nearly tangent line", segment({-10, 5 + 4e-9}, {10, 5 + 4e-9}), circlePiece({0, 0}, 5), false, false,
          {{{0, 5 + 4e-9}, 0.5, 0.25}}},
-        {"line missing circle", segment({-10, 6}, {10, 6}), circle({0, 0}, 5), true, true, {}},
-        {"circles touching outside", circle({0, 0}, 2), circle({5, 0}, 3), false, false, {{{2, 0}, 0, 0.5}}},
-        {"concentric circles", circle({1, 1}, 2), circle({1, 1}, 3), false, false, {}},
-        {"circle inside circle", circle({0, 0}, 10), circle({1, 0}, 2), false, false, {}},
+        {"line missing circle", segment({-10, 6}, {10, 6}), circlePiece({0, 0}, 5), true, true, {}},
+        {"circles touching outside", circlePiece({0, 0}, 2), circlePiece({5, 0}, 3), false, false, {{{2, 0}, 0, 0.5}}},
+        {"concentric circles", circlePiece({1, 1}, 2), circlePiece({1, 1}, 3), false, false, {}},
+        {"circle inside circle", circlePiece({0, 0}, 10), circlePiece({1, 0}, 2), false, false, {}},
         {"arc outside its sweep", arcPiece({0, 0}, 5, 0, kPi / 2), segment({-10, -1}, {10, -1}), false, false, {}},
     };
     for (const Case& c : cases) {
@@ -89,13 +77,13 @@ TEST(PathIntersectionTest, VertexCrossingsAreReportedPerPieceAndMergedByOf) {
     const PolylineGeom poly = PolylineGeom::fromPoints({{0, 0}, {10, 0}, {10, 10}, {20, 10}}, false);
     const LineGeom line{{5, 5}, {15, 5}};
     const LineGeom diagonal{{0, 10}, {20, -10}};  // through the vertex (10, 0)
-    const auto hits = CurveMath::intersect(path(diagonal), path(poly));
+    const auto hits = CurveMath::intersect(pathOf(diagonal), pathOf(poly));
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_NEAR(hits[0].sb, 1, 1e-12);
     EXPECT_NEAR(hits[1].sb, 1, 1e-12);
     EXPECT_EQ(Intersections::of(diagonal, poly).size(), 1u);
 
-    const auto crossing = CurveMath::intersect(path(poly), path(line));
+    const auto crossing = CurveMath::intersect(pathOf(poly), pathOf(line));
     ASSERT_EQ(crossing.size(), 1u);
     EXPECT_NEAR(crossing[0].sa, 1.5, 1e-12);
     EXPECT_NEAR(crossing[0].sb, 0.5, 1e-12);
@@ -130,8 +118,8 @@ TEST(PathIntersectionTest, ChordHitsMoveOntoTheTrueEllipse) {
         EXPECT_NEAR(p.x, 3, 1e-12);
         EXPECT_NEAR(std::fabs(p.y), 2.4, 1e-12);
     }
-    const auto hits = CurveMath::intersect(path(e), path(LineGeom{{3, -10}, {3, 10}}));
-    for (const PathHit& h : hits) expectNear(path(e).point(h.sa), h.p, 0.05);  // within the chord's sag
+    const auto hits = CurveMath::intersect(pathOf(e), pathOf(LineGeom{{3, -10}, {3, 10}}));
+    for (const PathHit& h : hits) expectNear(pathOf(e).point(h.sa), h.p, 0.05);  // within the chord's sag
 
     // Both sides chords: nothing to refine against; the chord crossing stays.
     SplineGeom s;

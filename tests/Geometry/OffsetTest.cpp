@@ -3,6 +3,8 @@
 #include "engine/Geometry/Modify.h"
 #include "engine/Model/Entity.h"
 
+#include "Geometry/GeometryTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,11 +14,8 @@
 namespace zorva {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-Geometry polyline(std::vector<PolyVertex> vertices, bool closed = false, double width = 0) {
-    return Geometry(PolylineGeom{std::move(vertices), closed, width});
-}
+using GeometryTesting::kNaN;
+using GeometryTesting::polyline;
 
 void expectVertices(const std::optional<Geometry>& g, const std::vector<PolyVertex>& expected, bool closed) {
     ASSERT_TRUE(g);

@@ -1,6 +1,8 @@
 #include "engine/Geometry/PolygonBoolean.h"
 #include "engine/Model/Entity.h"
 
+#include "Geometry/GeometryTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,10 +10,11 @@
 
 namespace zorva {
 namespace {
+namespace PolygonBooleanTestScope {
+
+using GeometryTesting::kNaN;
 
 using namespace PolygonBoolean;
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 Loop rect(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
 
@@ -489,5 +492,6 @@ TEST(PolygonBooleanTest, BadNumbersNeverCrash) {
     EXPECT_EQ(apply(Op::unionWith, {{{0, 0}, {kNaN, 0}, {1, 0}, {1, 1}}}, {}).size(), 1u);
 }
 
+}  // namespace PolygonBooleanTestScope
 }  // namespace
 }  // namespace zorva

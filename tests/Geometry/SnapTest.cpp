@@ -6,12 +6,16 @@
 #include "engine/Model/SlabRecords.h"
 #include "engine/Model/WallRecords.h"
 
+#include "Geometry/GeometryTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace zorva {
 namespace {
+
+using GeometryTesting::expectNear;
 
 class SnapTest : public ::testing::Test {
 protected:
@@ -42,11 +46,6 @@ protected:
     ZorvaDocument doc;
     DraftSettings settings;
 };
-
-void expectNear(Vec2 a, Vec2 b, double eps = 1e-9) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-}
 
 TEST_F(SnapTest, LowerTierBeatsNearerCandidate) {
     const auto id = add(LineGeom{{0, 0}, {100, 0}});

@@ -1,6 +1,8 @@
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Geometry/SplineFit.h"
 
+#include "Geometry/GeometryTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,19 +10,13 @@
 namespace zorva {
 namespace {
 
-void expectPoints(const std::vector<Vec2>& actual, const std::vector<Vec2>& expected, double tol = 1e-12) {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < actual.size(); ++i) {
-        EXPECT_NEAR(actual[i].x, expected[i].x, tol) << i;
-        EXPECT_NEAR(actual[i].y, expected[i].y, tol) << i;
-    }
-}
+using GeometryTesting::expectPoints;
 
 TEST(SplineFitTest, TwoPointsGiveACubicBezier) {
     auto s = SplineFit::interpolate({{0, 0}, {10, 0}});
     ASSERT_TRUE(s);
     EXPECT_EQ(s->degree, 3);
-    expectPoints(s->controlPoints, {{0, 0}, {10.0 / 3, 0}, {20.0 / 3, 0}, {10, 0}});
+    expectPoints(s->controlPoints, {{0, 0}, {10.0 / 3, 0}, {20.0 / 3, 0}, {10, 0}}, 1e-12);
     EXPECT_EQ(s->knots, (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}));
     EXPECT_FALSE(s->weights);
     EXPECT_FALSE(s->closed);
@@ -28,17 +24,17 @@ TEST(SplineFitTest, TwoPointsGiveACubicBezier) {
     // A tangent is a direction; its length becomes the chord length.
     s = SplineFit::interpolate({{0, 0}, {10, 0}}, Vec2(0, 0.001));
     ASSERT_TRUE(s);
-    expectPoints({s->controlPoints[1]}, {{0, 10.0 / 3}});
+    expectPoints({s->controlPoints[1]}, {{0, 10.0 / 3}}, 1e-12);
     s = SplineFit::interpolate({{0, 0}, {10, 0}}, Vec2(1e-12, 0), Vec2(0, -7));
     ASSERT_TRUE(s);
-    expectPoints({s->controlPoints[1], s->controlPoints[2]}, {{0, 0}, {10, 10.0 / 3}});
+    expectPoints({s->controlPoints[1], s->controlPoints[2]}, {{0, 0}, {10, 10.0 / 3}}, 1e-12);
 }
 
 TEST(SplineFitTest, ThreeCollinearPoints) {
     auto s = SplineFit::interpolate({{0, 0}, {5, 0}, {10, 0}});
     ASSERT_TRUE(s);
     EXPECT_EQ(s->knots, (std::vector<double>{0, 0, 0, 0, 0.5, 1, 1, 1, 1}));
-    expectPoints(s->controlPoints, {{0, 0}, {5.0 / 3, 0}, {5, 0}, {25.0 / 3, 0}, {10, 0}});
+    expectPoints(s->controlPoints, {{0, 0}, {5.0 / 3, 0}, {5, 0}, {25.0 / 3, 0}, {10, 0}}, 1e-12);
 }
 
 TEST(SplineFitTest, RepeatedPointsAreDroppedAndTooFewGiveNothing) {

@@ -4,6 +4,8 @@
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Model/Entity.h"
 
+#include "Geometry/GeometryTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,19 +14,13 @@
 namespace zorva {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using GeometryTesting::arc;
+using GeometryTesting::circle;
+using GeometryTesting::expectLine;
+using GeometryTesting::kNaN;
+using GeometryTesting::line;
 
-Geometry line(Vec2 a, Vec2 b) { return Geometry(LineGeom{a, b}); }
-Geometry arc(Vec2 c, double r, double start, double end) { return Geometry(ArcGeom{c, r, start, end}); }
-Geometry circle(Vec2 c, double r) { return Geometry(CircleGeom{c, r}); }
-Geometry square(bool closed) { return Geometry(PolylineGeom::fromPoints({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, closed)); }
-
-void expectLine(const Geometry& g, Vec2 a, Vec2 b) {
-    const auto* l = g.as<LineGeom>();
-    ASSERT_TRUE(l) << g.typeName();
-    EXPECT_TRUE(l->a.isClose(a, 1e-9)) << l->a.description();
-    EXPECT_TRUE(l->b.isClose(b, 1e-9)) << l->b.description();
-}
+Geometry squareOutline(bool closed) { return Geometry(PolylineGeom::fromPoints({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, closed)); }
 
 double totalLength(const std::vector<Geometry>& pieces) {
     double sum = 0;
@@ -49,8 +45,8 @@ TEST(SplitTest, PiecesKeepTheCurveKind) {
         {"arc", arc({0, 0}, 5, 0, kPi), {{0, 6}}, 2, Geometry::Kind::arc},
         {"circle, one point", circle({0, 0}, 5), {{5, 0}}, 1, Geometry::Kind::circle},
         {"circle, two points", circle({0, 0}, 5), {{0, 5}, {0, -5}}, 2, Geometry::Kind::arc},
-        {"open polyline", square(false), {{10, 5}}, 2, Geometry::Kind::polyline},
-        {"closed polyline, two points", square(true), {{5, 0}, {5, 10}}, 2, Geometry::Kind::polyline},
+        {"open polyline", squareOutline(false), {{10, 5}}, 2, Geometry::Kind::polyline},
+        {"closed polyline, two points", squareOutline(true), {{5, 0}, {5, 10}}, 2, Geometry::Kind::polyline},
         {"no points", line({0, 0}, {10, 0}), {}, 1, Geometry::Kind::line},
         {"NaN point", line({0, 0}, {10, 0}), {{kNaN, 0}}, 1, Geometry::Kind::line},
         {"infinite point", line({0, 0}, {10, 0}), {{kInfinity, 0}}, 1, Geometry::Kind::line},
@@ -88,7 +84,7 @@ TEST(SplitTest, CutPositions) {
 }
 
 TEST(SplitTest, OneCutOpensAClosedPolyline) {
-    const auto opened = Construct::split(square(true), {{5, 0}});
+    const auto opened = Construct::split(squareOutline(true), {{5, 0}});
     ASSERT_EQ(opened.size(), 1u);
     const auto* p = opened[0].as<PolylineGeom>();
     ASSERT_TRUE(p);
@@ -134,7 +130,7 @@ TEST(GapsTest, ClosedCurvesAndNoOps) {
     ASSERT_EQ(one.size(), 1u);
     EXPECT_NEAR(totalLength(one), 10 * kPi - 1, 1e-9);
     EXPECT_TRUE(Construct::gaps(circle({0, 0}, 1), {{1, 0}}, 10).empty());
-    const auto ring = Construct::gaps(square(true), {{5, 0}, {5, 10}}, 2);
+    const auto ring = Construct::gaps(squareOutline(true), {{5, 0}, {5, 10}}, 2);
     EXPECT_EQ(ring.size(), 2u);
     EXPECT_NEAR(totalLength(ring), 36, 1e-9);
 
@@ -190,7 +186,7 @@ TEST(PolylineVerticesTest, ExactKinds) {
         {"circle", circle({1, 1}, 2), PV{{{{3, 1}, 1}, {{-1, 1}, 1}}, true}},
         {"arc", arc({0, 0}, 2, 0, kPi / 2), PV{{{{2, 0}, quarter}, {{0, 2}, 0}}, false}},
         {"full-turn arc", arc({0, 0}, 2, 1, 1), PV{{{{2, 0}, 1}, {{-2, 0}, 1}}, true}},
-        {"polyline", square(true), PV{PolylineGeom::fromPoints({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true).vertices, true}},
+        {"polyline", squareOutline(true), PV{PolylineGeom::fromPoints({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true).vertices, true}},
         {"text", Geometry(TextGeom{}), std::nullopt},
         {"point", Geometry(Vec2{1, 1}), std::nullopt},
     };

@@ -2,6 +2,8 @@
 #include "engine/Model/Document.h"
 #include "engine/Model/Entity.h"
 
+#include "Geometry/GeometryTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,20 +12,10 @@
 namespace zorva {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-Geometry line(Vec2 a, Vec2 b) { return Geometry(LineGeom{a, b}); }
-
-Geometry polyline(std::vector<PolyVertex> vertices, bool closed = false, double width = 0) {
-    return Geometry(PolylineGeom{std::move(vertices), closed, width});
-}
-
-void expectLine(const Geometry& g, Vec2 a, Vec2 b, double tol = 1e-9) {
-    const auto* l = g.as<LineGeom>();
-    ASSERT_NE(l, nullptr) << g.typeName();
-    EXPECT_TRUE(l->a.isClose(a, tol)) << l->a.description();
-    EXPECT_TRUE(l->b.isClose(b, tol)) << l->b.description();
-}
+using GeometryTesting::expectLine;
+using GeometryTesting::kNaN;
+using GeometryTesting::line;
+using GeometryTesting::polyline;
 
 // ---- stretch ---------------------------------------------------------------------
 

@@ -1,5 +1,7 @@
 #include "engine/Geometry/Construct.h"
 
+#include "Geometry/GeometryTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,9 +11,9 @@
 namespace zorva {
 namespace {
 
-using Construct::TangentItem;
+using GeometryTesting::kNaN;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using Construct::TangentItem;
 
 // How far the circle is from touching the item in any of its ways.
 double tangencyError(const CircleGeom& c, const TangentItem& item) {
@@ -26,7 +28,7 @@ double tangencyError(const CircleGeom& c, const TangentItem& item) {
                      std::fabs(d + k.radius - c.radius)});
 }
 
-bool contains(const std::vector<CircleGeom>& list, Vec2 center, double radius, double tol = 1e-6) {
+bool containsCircle(const std::vector<CircleGeom>& list, Vec2 center, double radius, double tol = 1e-6) {
     return std::any_of(list.begin(), list.end(), [&](const CircleGeom& c) {
         return c.center.isClose(center, tol) && std::fabs(c.radius - radius) <= tol;
     });
@@ -67,29 +69,29 @@ TEST(TangentCirclesTest, KnownSolutions) {
     const auto circum =
         Construct::apollonius({TangentItem::point({0, 0}), TangentItem::point({4, 0}), TangentItem::point({0, 4})}, {});
     ASSERT_EQ(circum.size(), 1u);
-    EXPECT_TRUE(contains(circum, {2, 2}, std::sqrt(8.0)));
+    EXPECT_TRUE(containsCircle(circum, {2, 2}, std::sqrt(8.0)));
 
     // The 3-4-5 triangle: incircle radius 1 at (1, 1), excircles of radius
     // 2, 3 and 6.
     const std::vector<TangentItem> triangle{TangentItem::line({0, 0}, {4, 0}), TangentItem::line({0, 0}, {0, 3}),
                                             TangentItem::line({4, 0}, {0, 3})};
     const auto tri = Construct::apollonius(triangle, {});
-    EXPECT_TRUE(contains(tri, {1, 1}, 1));
-    EXPECT_TRUE(contains(tri, {6, 6}, 6));
-    EXPECT_TRUE(contains(tri, {-2, 2}, 2));
-    EXPECT_TRUE(contains(tri, {3, -3}, 3));
+    EXPECT_TRUE(containsCircle(tri, {1, 1}, 1));
+    EXPECT_TRUE(containsCircle(tri, {6, 6}, 6));
+    EXPECT_TRUE(containsCircle(tri, {-2, 2}, 2));
+    EXPECT_TRUE(containsCircle(tri, {3, -3}, 3));
 
     // A point 2 above a line, radius 3: centres 3 above the line, 3 from the point.
     const auto pl = Construct::apollonius({TangentItem::point({0, 2}), TangentItem::line({-5, 0}, {5, 0})}, 3.0);
-    EXPECT_TRUE(contains(pl, {std::sqrt(8.0), 3}, 3));
-    EXPECT_TRUE(contains(pl, {-std::sqrt(8.0), 3}, 3));
+    EXPECT_TRUE(containsCircle(pl, {std::sqrt(8.0), 3}, 3));
+    EXPECT_TRUE(containsCircle(pl, {-std::sqrt(8.0), 3}, 3));
 
     // Far from the origin and in large units the tolerances scale along.
     const Vec2 o{1e6, -2e6};
     const auto far = Construct::apollonius(
         {TangentItem::point(o), TangentItem::point(o + Vec2{4000, 0}), TangentItem::point(o + Vec2{0, 4000})}, {});
     ASSERT_EQ(far.size(), 1u);
-    EXPECT_TRUE(contains(far, o + Vec2{2000, 2000}, std::sqrt(8.0) * 1000, 1e-3));
+    EXPECT_TRUE(containsCircle(far, o + Vec2{2000, 2000}, std::sqrt(8.0) * 1000, 1e-3));
 }
 
 TEST(TangentCirclesTest, ItemOrderDoesNotChangeTheSolutions) {
@@ -100,7 +102,7 @@ TEST(TangentCirclesTest, ItemOrderDoesNotChangeTheSolutions) {
     const auto b = Construct::apollonius(reordered, {});
     ASSERT_FALSE(a.empty());
     ASSERT_EQ(a.size(), b.size());
-    for (const auto& c : a) EXPECT_TRUE(contains(b, c.center, c.radius));
+    for (const auto& c : a) EXPECT_TRUE(containsCircle(b, c.center, c.radius));
 }
 
 TEST(TangentCirclesTest, BestFollowsThePicks) {

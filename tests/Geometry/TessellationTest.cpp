@@ -3,6 +3,8 @@
 #include "engine/Model/Entity.h"
 #include "engine/Model/Solid.h"
 
+#include "Geometry/GeometryTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,8 @@
 namespace zorva {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using GeometryTesting::expectNear;
+using GeometryTesting::kNaN;
 
 using GeometryOps::tessellate;
 
@@ -19,11 +22,6 @@ PointRun onlyRun(const Geometry& g, const ZorvaDocument* doc = nullptr) {
     auto runs = tessellate(g, doc);
     EXPECT_EQ(runs.size(), 1u);
     return runs.empty() ? PointRun{} : runs[0];
-}
-
-void expectNear(Vec2 actual, Vec2 expected, double tol = 1e-9) {
-    EXPECT_NEAR(actual.x, expected.x, tol);
-    EXPECT_NEAR(actual.y, expected.y, tol);
 }
 
 // Restores the process-wide tolerance whatever a test does with it.

@@ -3,6 +3,8 @@
 #include "engine/Model/Entity.h"
 #include "engine/Model/Solid.h"
 
+#include "Geometry/GeometryTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,15 +12,12 @@
 namespace zorva {
 namespace {
 
+using GeometryTesting::expectNear;
+
 using GeometryOps::transform;
 
 const Transform2D kMirrorX{1, 0, 0, -1, 0, 0};  // about the x axis
 const Transform2D kMirrorY{-1, 0, 0, 1, 0, 0};  // about the y axis
-
-void expectNear(Vec2 actual, Vec2 expected, double tol = 1e-9) {
-    EXPECT_NEAR(actual.x, expected.x, tol);
-    EXPECT_NEAR(actual.y, expected.y, tol);
-}
 
 template <class T>
 T mapped(const T& payload, const Transform2D& t) {

@@ -2,6 +2,8 @@
 #include "engine/Geometry/Modify.h"
 #include "engine/Model/Entity.h"
 
+#include "Geometry/GeometryTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,24 +12,12 @@
 namespace zorva {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using GeometryTesting::expectLine;
+using GeometryTesting::kNaN;
+using GeometryTesting::line;
+using GeometryTesting::polyline;
 
-Geometry line(Vec2 a, Vec2 b) { return Geometry(LineGeom{a, b}); }
 Geometry vertical(double x) { return line({x, -5}, {x, 5}); }
-
-void expectLine(const Geometry& g, Vec2 a, Vec2 b, double tol = 1e-9) {
-    const auto* l = g.as<LineGeom>();
-    ASSERT_NE(l, nullptr);
-    EXPECT_TRUE(l->a.isClose(a, tol)) << l->a.description();
-    EXPECT_TRUE(l->b.isClose(b, tol)) << l->b.description();
-}
-
-PolylineGeom polyline(std::vector<PolyVertex> vertices, bool closed = false) {
-    PolylineGeom p;
-    p.vertices = std::move(vertices);
-    p.closed = closed;
-    return p;
-}
 
 // ---- trim ------------------------------------------------------------------------
 

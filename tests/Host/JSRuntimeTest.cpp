@@ -2,11 +2,13 @@
 
 #include "engine/Commands/Editor.h"
 #include "engine/Commands/EngineStartup.h"
+#include "engine/Host/JavaScriptCoreLibrary.h"
 #include "engine/Model/Document.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 
 namespace zorva {
 namespace {
@@ -115,6 +117,62 @@ TEST_F(JSRuntimeTest, RegistrationRefusesOthersNames) {
     }
     // The same script may declare it again.
     EXPECT_EQ(failure("zorva.registerCommand('mine1', function () {});"), "");
+}
+
+// Runaway scripts: an interrupt (SIGINT, as Ctrl-C sends it) or too much
+// memory ends the running script with a message; the runtime and the editor
+// go on, and SIGINT has its usual effect again once no script runs.
+TEST_F(JSRuntimeTest, RunawayScriptsAreStoppedAndTheRuntimeGoesOn) {
+    struct sigaction before {};
+    sigaction(SIGINT, nullptr, &before);
+    // Each script announces itself; the announcement raises SIGINT in the
+    // middle of the run, as a user's Ctrl-C would arrive.
+    editor.onLog = [](const std::string& line) {
+        if (line == "started") std::raise(SIGINT);
+    };
+    const char* endless[] = {
+        "zorva.print('started'); for (;;) {}",
+        // Calls into the engine in a loop, and swallows their errors.
+        "zorva.print('started'); for (;;) { try { zorva.summary(); } catch (e) {} }",
+        // The stop cannot be caught.
+        "zorva.print('started'); for (;;) { try { for (;;) {} } catch (e) {} }",
+    };
+    for (const char* source : endless) {
+        SCOPED_TRACE(source);
+        EXPECT_EQ(failure(source), "The script was interrupted.");
+        run("zorva.print('next');");
+        EXPECT_TRUE(logged("next"));
+        struct sigaction after {};
+        sigaction(SIGINT, nullptr, &after);
+        EXPECT_EQ(after.sa_handler, before.sa_handler);
+    }
+
+    const std::size_t limit = JSRuntime::memoryLimit();
+    JSRuntime::setMemoryLimit(std::size_t(64) << 20);
+    const std::string grown =
+        failure("(function () { var keep = []; for (;;) keep.push(new Array(100000).fill(1.5)); })();");
+    JSRuntime::setMemoryLimit(limit);
+    EXPECT_EQ(grown, "The script ran out of memory.");
+    run("zorva.print('after');");
+    EXPECT_TRUE(logged("after"));
+}
+
+TEST(JavaScriptCoreLibraryTest, AMissingLibraryIsReportedPlainly) {
+    const struct {
+        const char* file;
+        const char* message;  // the start of the message
+    } cases[] = {
+        {"/nonexistent/libjavascriptcoregtk-4.1.so.0", "JavaScript is not available: /nonexistent/"},
+        {"libm.so.6", "JavaScript is not available: JSClassCreate is missing from libm.so.6"},
+    };
+    for (const auto& c : cases) {
+        try {
+            JavaScriptCoreLibrary::open(c.file);
+            ADD_FAILURE() << c.file;
+        } catch (const JSError& e) {
+            EXPECT_TRUE(std::string(e.what()).starts_with(c.message)) << e.what();
+        }
+    }
 }
 
 }  // namespace

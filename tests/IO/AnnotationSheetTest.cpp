@@ -5,7 +5,7 @@
 
 #include "engine/Drafting/Fields.h"
 #include "engine/Drafting/TableFormulas.h"
-#include "engine/Drafting/TableStyles.h"
+#include "engine/Render/TableStyles.h"
 #include "engine/IO/SvgExport.h"
 #include "engine/Render/DraftingRenderer.h"
 #include "engine/Render/RenderHooks.h"

@@ -1,7 +1,7 @@
 #pragma once
-// Helpers shared by the DEFLATE, ZIP and signature tests: byte conversions,
-// sample inputs, a scratch folder and running an outside program as an
-// oracle.
+// Helpers shared by the DEFLATE, ZIP, signature and file dispatch tests: byte
+// conversions, sample inputs, files and a scratch folder, the message of a
+// failure, and running an outside program as an oracle.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -52,6 +53,21 @@ inline Bytes readFile(const std::filesystem::path& p) {
 inline void writeFile(const std::filesystem::path& p, const Bytes& b) {
     std::ofstream f(p, std::ios::binary);
     f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+inline void writeText(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream f(p, std::ios::binary);
+    f << text;
+}
+
+// The message of what `f` throws.
+inline std::string messageOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(nothing thrown)";
 }
 
 // A fresh folder for one test, removed afterwards.

@@ -2,7 +2,7 @@
 // refused, the leftovers of killed saves cleared, and the backup of a
 // drawing written by the same route as the drawing.
 
-#include "engine/IO/AtomicWrite.h"
+#include "engine/Math/AtomicWrite.h"
 #include "engine/IO/DocumentIO.h"
 #include "engine/IO/ZorvaFile.h"
 #include "engine/Model/Document.h"

@@ -19,24 +19,12 @@ namespace {
 namespace fs = std::filesystem;
 using FileImport::FormatUnavailable;
 using zorva::testing::ScratchDir;
-
-void put(const fs::path& p, const std::string& bytes) {
-    std::ofstream f(p, std::ios::binary);
-    f << bytes;
-}
+using zorva::testing::messageOf;
+using zorva::testing::writeText;
 
 std::string contents(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-std::string messageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
 }
 
 ZorvaDocument drawing(double length = 4000) {
@@ -70,7 +58,7 @@ TEST(DispatchExport, WordsAreMatchedWholeAndLowerCased) {
 TEST(DispatchExport, KnownFormatsWithoutAWriterSaySoAndWriteNothing) {
     ScratchDir dir;
     const ZorvaDocument doc = drawing();
-    put(dir / "keep.step", "old");
+    writeText(dir / "keep.step", "old");
     struct Case {
         const char* word;
         const char* message;
@@ -102,7 +90,7 @@ TEST(DispatchExport, ARegisteredWriterTakesItsRow) {
     std::vector<std::string> words;
     FileImport::registerExporter("kml", [&](const ZorvaDocument& doc, const fs::path& target, const std::string& word) {
         words.push_back(word);
-        put(target, "<kml>" + std::to_string(doc.entities.size()) + "</kml>");
+        writeText(target, "<kml>" + std::to_string(doc.entities.size()) + "</kml>");
     });
     EXPECT_TRUE(FileImport::hasExporter("KML"));
     EXPECT_TRUE(FileImport::exportDocument(drawing(), dir / "site.kml", "KML"));
@@ -112,7 +100,7 @@ TEST(DispatchExport, ARegisteredWriterTakesItsRow) {
 
 TEST(DispatchExport, AsciiFormatsRefuseOtherCharacters) {
     ScratchDir dir;
-    put(dir / "plot.plt", "IN;");
+    writeText(dir / "plot.plt", "IN;");
     EXPECT_EQ(messageOf([&] { FileImport::writeAscii(dir / "plot.plt", "LBCaf\xC3\xA9\x03;"); }),
               "Cannot write " + (dir / "plot.plt").string() + ": the text holds a character outside ASCII");
     EXPECT_EQ(contents(dir / "plot.plt"), "IN;");
@@ -151,7 +139,7 @@ TEST(DocumentIO, NativeFormsRoundTripAndCreateTheirFolder) {
     EXPECT_EQ(contents(dir / "plan.json"), contents(dir / "plan.ZORVA"));
 
     // A folder in the way of the path is reported, and nothing is written.
-    put(dir / "blocker", "file");
+    writeText(dir / "blocker", "file");
     EXPECT_THROW(DocumentIO::write(doc, dir / "blocker/plan.zorva"), std::system_error);
 }
 
@@ -255,11 +243,11 @@ TEST(DocumentIO, RegisteredWritersAndTheUsdSynonym) {
     DocumentIO::registerWriter("csv:", [&](const ZorvaDocument&, const fs::path& file, const std::string& word,
                                            std::optional<std::int64_t>) {
         seen.push_back(word);
-        put(file, word);
+        writeText(file, word);
     });
     FileImport::registerExporter("usda", [&](const ZorvaDocument&, const fs::path& file, const std::string& word) {
         seen.push_back(word);
-        put(file, "#usda 1.0");
+        writeText(file, "#usda 1.0");
     });
     const ZorvaDocument doc = drawing();
     DocumentIO::write(doc, dir / "doors.csv", "CSV:Doors");
@@ -274,9 +262,9 @@ TEST(DocumentIO, RegisteredWritersAndTheUsdSynonym) {
 TEST(DocumentIO, ReadingChoosesByExtension) {
     ScratchDir dir;
     const ZorvaDocument doc = drawing();
-    put(dir / "site.json", R"({"type":"FeatureCollection","features":[]})");
-    put(dir / "plan.Json", ZorvaFile::encode(doc));
-    put(dir / "README", "hello");
+    writeText(dir / "site.json", R"({"type":"FeatureCollection","features":[]})");
+    writeText(dir / "plan.Json", ZorvaFile::encode(doc));
+    writeText(dir / "README", "hello");
 
     // Any ".json" opens as a native drawing, so GeoJSON is refused here.
     EXPECT_THROW(DocumentIO::read(dir / "site.json"), ZorvaFile::FileError);

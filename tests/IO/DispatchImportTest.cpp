@@ -16,13 +16,10 @@ namespace {
 using FileImport::FormatUnavailable;
 using FileImport::ImportError;
 using zorva::testing::ScratchDir;
+using zorva::testing::messageOf;
+using zorva::testing::writeText;
 
-void put(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream f(p, std::ios::binary);
-    f << bytes;
-}
-
-Entity line(std::int64_t id, std::string layer, Vec2 a, Vec2 b) {
+Entity layerLine(std::int64_t id, std::string layer, Vec2 a, Vec2 b) {
     Entity e;
     e.id = id;
     e.layer = std::move(layer);
@@ -32,8 +29,8 @@ Entity line(std::int64_t id, std::string layer, Vec2 a, Vec2 b) {
 
 ZorvaDocument sampleDrawing() {
     ZorvaDocument doc;
-    doc.add(line(0, "A-WALL", {0, 0}, {4000, 0}));
-    doc.add(line(0, "0", {0, 0}, {0, 3000}));
+    doc.add(layerLine(0, "A-WALL", {0, 0}, {4000, 0}));
+    doc.add(layerLine(0, "0", {0, 0}, {0, 3000}));
     WallGeom wall;
     wall.end = {5000, 0};
     wall.thickness = 200;
@@ -42,35 +39,26 @@ ZorvaDocument sampleDrawing() {
     return doc;
 }
 
-std::string messageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
-}
-
 TEST(DispatchImport, NativeDrawingIsReadUnchangedWithItsCounts) {
     ScratchDir dir;
     const ZorvaDocument doc = sampleDrawing();
-    put(dir / "plan.zorva", ZorvaFile::encode(doc));
-    put(dir / "PLAN2.ZORVA", ZorvaFile::encode(doc));
+    writeText(dir / "plan.zorva", ZorvaFile::encode(doc));
+    writeText(dir / "PLAN2.ZORVA", ZorvaFile::encode(doc));
 
     const auto result = FileImport::load(dir / "plan.zorva", std::nullopt, ZorvaDocument());
     EXPECT_TRUE(result.document.sameContent(doc));
     EXPECT_EQ(result.summary, "2 entities, 1 elements");
     EXPECT_TRUE(FileImport::load(dir / "PLAN2.ZORVA", std::nullopt, ZorvaDocument()).document.sameContent(doc));
     // An override word reads a file of any name as that format.
-    put(dir / "plan.bin", ZorvaFile::encode(doc));
+    writeText(dir / "plan.bin", ZorvaFile::encode(doc));
     EXPECT_EQ(FileImport::load(dir / "plan.bin", "Zorva", ZorvaDocument()).summary, "2 entities, 1 elements");
 }
 
 TEST(DispatchImport, BadInputGivesTheMessageOfItsKind) {
     ScratchDir dir;
-    put(dir / "notes.zorva", "these are not the drawings you are looking for");
-    put(dir / "model.xml", "<?xml version=\"1.0\"?><gbXML/>");
-    put(dir / "README", "hello");
+    writeText(dir / "notes.zorva", "these are not the drawings you are looking for");
+    writeText(dir / "model.xml", "<?xml version=\"1.0\"?><gbXML/>");
+    writeText(dir / "README", "hello");
     const ZorvaDocument reference;
     auto load = [&](const std::string& name) {
         return messageOf([&] { FileImport::load(dir / name, std::nullopt, reference); });
@@ -132,7 +120,7 @@ TEST(DispatchImport, KnownFormatsWithoutAReaderSaySo) {
 
 TEST(DispatchImport, ARegisteredReaderTakesItsRow) {
     ScratchDir dir;
-    put(dir / "part.AMF", "<amf/>");
+    writeText(dir / "part.AMF", "<amf/>");
     ZorvaDocument reference;
     reference.units = Units::meters;
 
@@ -142,7 +130,7 @@ TEST(DispatchImport, ARegisteredReaderTakesItsRow) {
         // wrap what they read in the drawing units of the reference.
         EXPECT_EQ(request.word, "amf");
         EXPECT_EQ(request.file.filename(), "part.AMF");
-        std::vector<Entity> read{line(99, "IMPORT-AMF", {0, 0}, {1, 1})};
+        std::vector<Entity> read{layerLine(99, "IMPORT-AMF", {0, 0}, {1, 1})};
         return FileImport::ImportResult{FileImport::wrapEntities(read, true, request.reference),
                                         std::to_string(read.size()) + " AMF objects"};
     });
@@ -170,10 +158,10 @@ TEST(DispatchImport, WrappedEntitiesGetFreshIdsLayersAndTheReferenceLevels) {
     upper.elevation = 3;
     reference.levels.mut().push_back(upper);
     reference.nextID = 500;
-    reference.add(line(0, "0", {0, 0}, {1, 0}));
+    reference.add(layerLine(0, "0", {0, 0}, {1, 0}));
 
-    const std::vector<Entity> read{line(42, "survey", {0, 0}, {1, 0}), line(42, "SURVEY", {1, 0}, {2, 0}),
-                                   line(7, "0", {2, 0}, {3, 0})};
+    const std::vector<Entity> read{layerLine(42, "survey", {0, 0}, {1, 0}), layerLine(42, "SURVEY", {1, 0}, {2, 0}),
+                                   layerLine(7, "0", {2, 0}, {3, 0})};
     const ZorvaDocument native = FileImport::wrapEntities(read, true, reference);
     ASSERT_EQ(native.entities.size(), 3u);
     EXPECT_EQ(native.entities[0].id, 1);
@@ -211,7 +199,7 @@ TEST(DispatchImport, ImportFileMergesScaledToTheTargetAndLeavesItOnFailure) {
     ScratchDir dir;
     ZorvaDocument source = sampleDrawing();
     source.units = Units::meters;
-    put(dir / "site.zorva", ZorvaFile::encode(source));
+    writeText(dir / "site.zorva", ZorvaFile::encode(source));
     ZorvaDocument target = sampleDrawing();
     const ZorvaDocument original = target;
 

@@ -2,6 +2,7 @@
 // entities and paper-space layouts.
 
 #include "engine/IO/DxfReader.h"
+#include "engine/Math/Vector.h"
 #include "engine/Model/Blocks.h"
 #include "engine/Render/HatchPatterns.h"
 #include "tests/IO/DxfTestSupport.h"
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 namespace zorva {
 namespace {
@@ -18,9 +18,6 @@ using testing::convertOne;
 using testing::DxfPairs;
 using testing::DxfRecordFixture;
 using testing::readEntities;
-
-constexpr double kPi = std::numbers::pi;
-
 
 HatchGeom hatchOf(const DxfPairs& pairs) {
     const auto g = convertOne("HATCH", pairs);

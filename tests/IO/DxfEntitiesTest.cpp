@@ -2,13 +2,13 @@
 // polylines, 3D faces, inserts, attribute definitions and viewports.
 
 #include "engine/IO/DxfReader.h"
+#include "engine/Math/Vector.h"
 #include "engine/Model/Solid.h"
 #include "tests/IO/DxfTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 namespace zorva {
 namespace {
@@ -17,9 +17,6 @@ using testing::convertOne;
 using testing::DxfPairs;
 using testing::DxfRecordFixture;
 using testing::readEntities;
-
-constexpr double kPi = std::numbers::pi;
-
 
 Entity commonOf(const std::string& type, const DxfPairs& pairs) {
     DXFReader::Reader reader;

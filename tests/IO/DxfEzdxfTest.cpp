@@ -2,7 +2,6 @@
 // reader knows: the opened document must agree with what ezdxf itself reads
 // back from the same files (tests/IO/dxf_fixtures.py writes both).
 
-#include "engine/Drafting/TextCodes.h"
 #include "engine/IO/DxfReader.h"
 #include "engine/IO/FormatDetection.h"
 #include "engine/Math/Json.h"
@@ -11,6 +10,7 @@
 #include "engine/Model/Layouts.h"
 #include "engine/Model/Solid.h"
 #include "engine/Render/HatchPatterns.h"
+#include "engine/Render/TextCodes.h"
 #include "tests/IO/ArchiveTestSupport.h"
 
 #include <boost/json.hpp>

@@ -11,10 +11,8 @@
 #include <openssl/sha.h>
 #endif
 
-namespace zorva {
+namespace zorva::testing {
 namespace {
-
-using namespace zorva::testing;
 
 Bytes unhex(std::string_view h) {
     Bytes b;
@@ -250,4 +248,4 @@ TEST(Ed25519Test, AgreesWithOpenSSL) {
 }
 
 }  // namespace
-}  // namespace zorva
+}  // namespace zorva::testing

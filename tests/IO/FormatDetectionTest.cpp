@@ -14,11 +14,7 @@ namespace {
 using FileImport::format;
 using FileImport::ImportError;
 using zorva::testing::ScratchDir;
-
-void put(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream f(p, std::ios::binary);
-    f << bytes;
-}
+using zorva::testing::writeText;
 
 std::string repeatLines(const std::string& line, int count, const std::string& lineEnd = "\n") {
     std::string out;
@@ -83,7 +79,7 @@ TEST(FormatDetection, JsonIsCityJsonOnlyWithTheTypeMemberInItsHead) {
     int n = 0;
     for (const auto& c : cases) {
         const auto file = dir / ("f" + std::to_string(n++) + ".json");
-        put(file, c.content);
+        writeText(file, c.content);
         EXPECT_EQ(format(file), c.word) << c.content.substr(0, 60);
     }
     EXPECT_EQ(format(dir / "missing.json"), "geojson");
@@ -91,9 +87,9 @@ TEST(FormatDetection, JsonIsCityJsonOnlyWithTheTypeMemberInItsHead) {
 
 TEST(FormatDetection, XmlIsIfcXmlOnlyWithItsMarker) {
     ScratchDir dir;
-    put(dir / "a.xml", R"(<?xml version="1.0"?><ifcXML xmlns="http://www.buildingsmart-tech.org/ifcXML/IFC4/Add2">)");
-    put(dir / "b.xml", R"(<?xml version="1.0"?><gbXML/>)");
-    put(dir / "c.XML", R"(<?xml version="1.0"?><x:uos xmlns:x="ifcXML/IFC4"/>)");
+    writeText(dir / "a.xml", R"(<?xml version="1.0"?><ifcXML xmlns="http://www.buildingsmart-tech.org/ifcXML/IFC4/Add2">)");
+    writeText(dir / "b.xml", R"(<?xml version="1.0"?><gbXML/>)");
+    writeText(dir / "c.XML", R"(<?xml version="1.0"?><x:uos xmlns:x="ifcXML/IFC4"/>)");
     EXPECT_EQ(format(dir / "a.xml"), "ifcxml");
     EXPECT_EQ(format(dir / "b.xml"), "xml");
     EXPECT_EQ(format(dir / "c.XML"), "ifcxml");
@@ -124,7 +120,7 @@ TEST(FormatDetection, XyzIsAPointCloudWhenWideOrLong) {
     int n = 0;
     for (const auto& c : cases) {
         const auto file = dir / ("f" + std::to_string(n++) + ".xyz");
-        put(file, c.content);
+        writeText(file, c.content);
         EXPECT_EQ(format(file), c.word) << c.name;
     }
     EXPECT_EQ(format(dir / "missing.xyz"), "csv");
@@ -132,9 +128,9 @@ TEST(FormatDetection, XyzIsAPointCloudWhenWideOrLong) {
 
 TEST(FormatDetection, ReadTextDecodesUtf8ElseLatin1) {
     ScratchDir dir;
-    put(dir / "utf8.txt", "caf\xC3\xA9 \xE2\x80\x94");
-    put(dir / "latin1.txt", "caf\xE9 \xB0");
-    put(dir / "surrogate.txt", "\xED\xA0\x80");  // an encoded surrogate is not UTF-8
+    writeText(dir / "utf8.txt", "caf\xC3\xA9 \xE2\x80\x94");
+    writeText(dir / "latin1.txt", "caf\xE9 \xB0");
+    writeText(dir / "surrogate.txt", "\xED\xA0\x80");  // an encoded surrogate is not UTF-8
     EXPECT_EQ(FileImport::readText(dir / "utf8.txt"), "caf\xC3\xA9 \xE2\x80\x94");
     EXPECT_EQ(FileImport::readText(dir / "latin1.txt"), "caf\xC3\xA9 \xC2\xB0");
     EXPECT_EQ(FileImport::readText(dir / "surrogate.txt"), "\xC3\xAD\xC2\xA0\xC2\x80");

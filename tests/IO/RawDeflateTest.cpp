@@ -9,10 +9,9 @@
 #include <zlib.h>
 #endif
 
-namespace zorva {
+namespace zorva::testing {
 namespace {
 
-using namespace zorva::testing;
 using RawDeflate::Corrupt;
 
 // The reason a corrupt stream is refused with.
@@ -291,4 +290,4 @@ TEST(RawDeflateOracleTest, PythonZlibReadsOursAndWritesForUs) {
 }
 
 }  // namespace
-}  // namespace zorva
+}  // namespace zorva::testing

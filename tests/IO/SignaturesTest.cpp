@@ -8,10 +8,9 @@
 
 #include <sys/stat.h>
 
-namespace zorva {
+namespace zorva::testing {
 namespace {
 
-using namespace zorva::testing;
 namespace fs = std::filesystem;
 using FileSignature::Record;
 using FileSignature::Status;
@@ -246,4 +245,4 @@ TEST(SignaturesTest, TrustedSignersOfADocument) {
 }
 
 }  // namespace
-}  // namespace zorva
+}  // namespace zorva::testing

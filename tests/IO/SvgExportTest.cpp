@@ -20,7 +20,7 @@ namespace {
 
 using SVGExporter::exportList;
 
-DrawItem line(std::vector<Vec2> points, double lineweight = 0.25, std::vector<double> dash = {}, RGBA c = RGBA::black) {
+DrawItem strokeLine(std::vector<Vec2> points, double lineweight = 0.25, std::vector<double> dash = {}, RGBA c = RGBA::black) {
     return DrawItem::stroke(std::move(points), false, {c, lineweight, std::move(dash)});
 }
 
@@ -65,7 +65,7 @@ TEST(SvgExportTest, CanvasSizeAndPixelsPerUnit) {
 }
 
 TEST(SvgExportTest, PointsMapWithYDownFromTheTopLeft) {
-    const auto svg = svgOf({line({{1, 2}, {3.25, 9.9996}})}, BBox2({1, 1}, {11, 11}), 2);
+    const auto svg = svgOf({strokeLine({{1, 2}, {3.25, 9.9996}})}, BBox2({1, 1}, {11, 11}), 2);
     EXPECT_NE(svg.find("d=\"M0 18L4.5 2.001\""), std::string::npos) << svg;
     EXPECT_NE(svg.find("<g data-id=\"7\">"), std::string::npos);
 }
@@ -76,16 +76,16 @@ TEST(SvgExportTest, Strokes) {
         const char* expected;
     };
     const Case cases[] = {
-        {line({{5, 5}}), "<path d=\"M5 5h0.01\" stroke=\"#000000\" stroke-width=\"0.945\"/>"},
-        {line({{0, 0}, {1, 0}}, 0), "stroke-width=\"0.25\"/>"},
-        {line({{0, 0}, {1, 0}}, 0.35), "stroke-width=\"1.323\"/>"},
+        {strokeLine({{5, 5}}), "<path d=\"M5 5h0.01\" stroke=\"#000000\" stroke-width=\"0.945\"/>"},
+        {strokeLine({{0, 0}, {1, 0}}, 0), "stroke-width=\"0.25\"/>"},
+        {strokeLine({{0, 0}, {1, 0}}, 0.35), "stroke-width=\"1.323\"/>"},
         {DrawItem::stroke({{0, 0}, {1, 0}, {1, 1}}, true, {RGBA(1, 0.5, 0, 0.5), 0.25, {}}),
          "d=\"M0 10L1 10L1 9Z\" stroke=\"#FF7F00\" stroke-width=\"0.945\" stroke-opacity=\"0.5\"/>"},
-        {line({{0, 0}, {1, 0}}, 0.25, {-5, 10}), "stroke-dasharray=\"10 5\"/>"},
+        {strokeLine({{0, 0}, {1, 0}}, 0.25, {-5, 10}), "stroke-dasharray=\"10 5\"/>"},
     };
     for (const auto& c : cases) EXPECT_NE(svgOf({c.item}).find(c.expected), std::string::npos) << c.expected;
     // No points: nothing, while the entry's group is still written.
-    const auto empty = svgOf({line({})});
+    const auto empty = svgOf({strokeLine({})});
     EXPECT_EQ(count(empty, "<path"), 0);
     EXPECT_EQ(count(empty, "<g data-id=\"7\">"), 1);
 }
@@ -119,8 +119,8 @@ TEST(SvgExportTest, Images) {
 }
 
 TEST(SvgExportTest, EntriesOutsideTheViewAreLeftOut) {
-    std::vector<DrawEntry> entries{DrawEntry(1, {line({{20, 20}, {30, 30}})}),
-                                   DrawEntry(2, {line({{10, 10}, {12, 12}})}),  // touches the corner
+    std::vector<DrawEntry> entries{DrawEntry(1, {strokeLine({{20, 20}, {30, 30}})}),
+                                   DrawEntry(2, {strokeLine({{10, 10}, {12, 12}})}),  // touches the corner
                                    DrawEntry(3, {})};
     const auto svg = exportList(entries, BBox2({0, 0}, {10, 10}), std::nullopt, 1);
     EXPECT_EQ(count(svg, "data-id=\"1\""), 0);
@@ -191,7 +191,7 @@ TEST(SvgExportTest, NumbersMatchTheFormatter) {
     for (double v : values) {
         // An entry without a box is written whatever the view.
         DrawEntry entry;
-        entry.items = {line({{v, 0}})};
+        entry.items = {strokeLine({{v, 0}})};
         const auto svg = exportList({entry}, BBox2({0, 0}, {1, 1}), std::nullopt, 1);
         const std::string expected = "M" + fmt(v, 3) + " ";
         EXPECT_NE(svg.find(expected), std::string::npos) << v;
@@ -203,8 +203,8 @@ TEST(SvgExportTest, LayerGroups) {
     layers.of = {{1, "Walls"}, {2, "a b"}, {3, "a_b"}, {4, "R&D <x>"}, {5, "Küche-1"}};
     layers.order = {"Walls", "Unused", "a_b"};
     std::vector<DrawEntry> entries;
-    for (std::int64_t id : {5, 4, 3, 2, 1}) entries.push_back(DrawEntry(id, {line({{1, 1}, {2, 2}})}));
-    entries.push_back(DrawEntry(std::nullopt, {line({{1, 1}, {2, 2}})}));
+    for (std::int64_t id : {5, 4, 3, 2, 1}) entries.push_back(DrawEntry(id, {strokeLine({{1, 1}, {2, 2}})}));
+    entries.push_back(DrawEntry(std::nullopt, {strokeLine({{1, 1}, {2, 2}})}));
     const auto svg = exportList(entries, BBox2({0, 0}, {10, 10}), std::nullopt, 1, 1, layers);
     EXPECT_NE(svg.find("xmlns:inkscape="), std::string::npos);
     const auto walls = svg.find("id=\"layer-Walls\""), ab = svg.find("id=\"layer-a_b\""),
@@ -235,7 +235,7 @@ TEST(SvgExportTest, LayeredByDocument) {
     paper.id = 99;
     paper.layer = "Title";
     sheet.entities.push_back(paper);
-    const auto svg = SVGExporter::exportLayered(doc, {DrawEntry(id, {line({{0, 0}, {5, 5}})}), DrawEntry(99, {line({{1, 1}})})},
+    const auto svg = SVGExporter::exportLayered(doc, {DrawEntry(id, {strokeLine({{0, 0}, {5, 5}})}), DrawEntry(99, {strokeLine({{1, 1}})})},
                                                 BBox2({0, 0}, {10, 10}), std::nullopt, 1);
     EXPECT_LT(svg.find("layer-A-WALL"), svg.find("layer-Title"));
 }

@@ -4,10 +4,9 @@
 
 #include <gtest/gtest.h>
 
-namespace zorva {
+namespace zorva::testing {
 namespace {
 
-using namespace zorva::testing;
 using ZipArchive::Entry;
 using ZipArchive::ZipError;
 
@@ -276,4 +275,4 @@ TEST(ZipArchiveOracleTest, PythonZipfileReadsOurArchives) {
 }
 
 }  // namespace
-}  // namespace zorva
+}  // namespace zorva::testing

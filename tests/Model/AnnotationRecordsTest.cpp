@@ -3,6 +3,8 @@
 #include "engine/Math/Json.h"
 #include "engine/Math/JsonCoding.h"
 
+#include "Model/RecordTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,26 +12,9 @@
 namespace zorva {
 namespace {
 
-template <class T>
-T roundTrip(const T& value) {
-    return Json::decode<T>(Json::parse(Json::write(toJson(value))));
-}
-
-template <class T>
-JsonError decodeError(const std::string& text) {
-    try {
-        Json::decode<T>(Json::parse(text));
-    } catch (const JsonError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "accepted: " << text;
-    return JsonError(JsonError::Kind::dataCorrupted, "accepted");
-}
-
-void expectNear(Vec2 got, Vec2 want) {
-    EXPECT_NEAR(got.x, want.x, 1e-9);
-    EXPECT_NEAR(got.y, want.y, 1e-9);
-}
+using RecordTesting::expectNear;
+using RecordTesting::readError;
+using RecordTesting::roundTrip;
 
 bool hasKey(const boost::json::value& j, const char* key) { return j.as_object().contains(key); }
 
@@ -83,13 +68,13 @@ TEST(TextGeomTest, EveryKeyRequiredAndEnumsExact) {
         }
     }
     for (const char* bad : {"\"centre\"", "\"Center\"", "\"LEFT\""}) {
-        auto e = decodeError<TextGeom>(edited(kTextJson, "\"left\"", bad));
+        auto e = readError<TextGeom>(edited(kTextJson, "\"left\"", bad));
         EXPECT_EQ(e.kind(), JsonError::Kind::dataCorrupted);
         EXPECT_EQ(e.path(), "halign");
     }
-    auto e = decodeError<TextGeom>(edited(kTextJson, "\"top\"", "\"Top\""));
+    auto e = readError<TextGeom>(edited(kTextJson, "\"top\"", "\"Top\""));
     EXPECT_EQ(e.path(), "valign");
-    e = decodeError<TextGeom>(edited(kTextJson, "\"height\":3", "\"height\":\"3\""));
+    e = readError<TextGeom>(edited(kTextJson, "\"height\":3", "\"height\":\"3\""));
     EXPECT_EQ(e.kind(), JsonError::Kind::typeMismatch);
     EXPECT_EQ(e.path(), "height");
 }
@@ -169,7 +154,7 @@ TEST(DimensionGeomTest, ExtraPointsAndFailures) {
         {R"({"kind":"linear","points":[],"textOverride":5,"style":""})", JsonError::Kind::typeMismatch, "textOverride"},
     };
     for (const auto& c : cases) {
-        auto e = decodeError<DimensionGeom>(c.text);
+        auto e = readError<DimensionGeom>(c.text);
         EXPECT_EQ(e.kind(), c.kind) << c.text;
         EXPECT_EQ(e.path(), c.path) << c.text;
     }
@@ -197,12 +182,12 @@ TEST(HatchGeomTest, FillAndRoundTrip) {
     EXPECT_EQ(Json::decode<HatchGeom>(Json::parse(base + R"(,"fill":"no such colour"})")).fill, ColorRef::byLayer());
     EXPECT_EQ(Json::decode<HatchGeom>(Json::parse(base + R"(,"fill":null})")).fill, std::nullopt);
     EXPECT_EQ(Json::decode<HatchGeom>(Json::parse(base + R"(,"fill":"3"})")).fill, ColorRef::aci(3));
-    auto e = decodeError<HatchGeom>(base + R"(,"fill":3})");
+    auto e = readError<HatchGeom>(base + R"(,"fill":3})");
     EXPECT_EQ(e.kind(), JsonError::Kind::typeMismatch);
     EXPECT_EQ(e.path(), "fill");
-    e = decodeError<HatchGeom>(R"({"loops":[[{"p":{"x":0,"y":0}}]],"pattern":"SOLID","scale":1,"angle":0})");
+    e = readError<HatchGeom>(R"({"loops":[[{"p":{"x":0,"y":0}}]],"pattern":"SOLID","scale":1,"angle":0})");
     EXPECT_EQ(e.path(), "loops[0][0].bulge");
-    e = decodeError<HatchGeom>(R"({"loops":[],"scale":1,"angle":0})");
+    e = readError<HatchGeom>(R"({"loops":[],"scale":1,"angle":0})");
     EXPECT_EQ(e.path(), "pattern");
 }
 
@@ -225,7 +210,7 @@ TEST(LeaderGeomTest, RoundTripAndRequiredKeys) {
     EXPECT_EQ(Json::write(toJson(l)),
               R"({"points":[{"x":0,"y":0},{"x":10,"y":10},{"x":20,"y":10}],"text":"","textHeight":2.5})");
     EXPECT_EQ(roundTrip(l), l);
-    EXPECT_EQ(decodeError<LeaderGeom>(R"({"points":[],"text":"x"})").path(), "textHeight");
+    EXPECT_EQ(readError<LeaderGeom>(R"({"points":[],"text":"x"})").path(), "textHeight");
 }
 
 TEST(TableGeomTest, FillsOptional) {
@@ -252,11 +237,11 @@ TEST(TableGeomTest, FillsOptional) {
     EXPECT_NE(other, t);
     EXPECT_NE(hashOf(other), hashOf(t));
 
-    auto e = decodeError<TableGeom>(
+    auto e = readError<TableGeom>(
         R"({"origin":{"x":0,"y":0},"columnWidths":[],"rowHeight":1,"cells":[],"textHeight":1,"fills":{"0,0":{"r":1}}})");
     EXPECT_EQ(e.kind(), JsonError::Kind::keyNotFound);
     EXPECT_EQ(e.path(), "fills.0,0.g");
-    e = decodeError<TableGeom>(R"({"origin":{"x":0,"y":0},"columnWidths":[],"rowHeight":1,"cells":[[1]],"textHeight":1})");
+    e = readError<TableGeom>(R"({"origin":{"x":0,"y":0},"columnWidths":[],"rowHeight":1,"cells":[[1]],"textHeight":1})");
     EXPECT_EQ(e.kind(), JsonError::Kind::typeMismatch);
     EXPECT_EQ(e.path(), "cells[0][0]");
 }
@@ -296,10 +281,10 @@ TEST(InsertGeomTest, JsonAndAttributes) {
     EXPECT_NE(Json::write(toJson(bare)).find(R"("attributes":{})"), std::string::npos);
     EXPECT_EQ(roundTrip(bare), bare);
 
-    auto e = decodeError<InsertGeom>(R"({"block":"B","position":{"x":0,"y":0},"scale":{"x":1,"y":1},"rotation":0})");
+    auto e = readError<InsertGeom>(R"({"block":"B","position":{"x":0,"y":0},"scale":{"x":1,"y":1},"rotation":0})");
     EXPECT_EQ(e.kind(), JsonError::Kind::keyNotFound);
     EXPECT_EQ(e.path(), "attributes");
-    e = decodeError<InsertGeom>(
+    e = readError<InsertGeom>(
         R"({"block":"B","position":{"x":0,"y":0},"scale":{"x":1,"y":1},"rotation":0,"attributes":{"A":1}})");
     EXPECT_EQ(e.kind(), JsonError::Kind::typeMismatch);
     EXPECT_EQ(e.path(), "attributes.A");
@@ -321,7 +306,7 @@ TEST(ImageGeomTest, RoundTripAndEquality) {
     EXPECT_EQ(Json::write(toJson(img)),
               R"({"path":"plans/site.png","origin":{"x":10,"y":20},"size":{"x":640,"y":480},"rotation":0.1})");
     EXPECT_EQ(roundTrip(img), img);
-    EXPECT_EQ(decodeError<ImageGeom>(R"({"path":"a","origin":{"x":0,"y":0},"rotation":0})").path(), "size");
+    EXPECT_EQ(readError<ImageGeom>(R"({"path":"a","origin":{"x":0,"y":0},"rotation":0})").path(), "size");
 
     ImageGeom zero = img, negZero = img;
     zero.rotation = 0;

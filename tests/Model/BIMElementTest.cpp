@@ -4,6 +4,8 @@
 #include "engine/Math/JsonCoding.h"
 #include "engine/Model/Solid.h"
 
+#include "Model/RecordTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,30 +14,13 @@
 namespace zorva {
 namespace {
 
-template <class T>
-T readText(std::string_view text) {
-    return Json::decode<T>(Json::parse(text));
-}
-
-template <class T>
-T roundTrip(const T& value) {
-    return Json::decode<T>(Json::parse(Json::write(toJson(value))));
-}
-
-template <class T>
-JsonError readError(std::string_view text) {
-    try {
-        readText<T>(text);
-    } catch (const JsonError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "read did not fail: " << text;
-    return JsonError(JsonError::Kind::dataCorrupted, "none");
-}
+using RecordTesting::readError;
+using RecordTesting::readText;
+using RecordTesting::roundTrip;
 
 // One geometry of every kind, in case order, with most optional fields set so
 // that the round trip exercises them.
-std::vector<BIMGeometry> everyKind() {
+std::vector<BIMGeometry> everyElementKind() {
     WallGeom wall;
     wall.start = {0, 0};
     wall.end = {6000, 0};
@@ -123,7 +108,7 @@ std::vector<BIMGeometry> everyKind() {
 TEST(BIMGeometryTest, EveryKindRoundTripsThroughItsTag) {
     const std::vector<std::string> tags = {"wall",  "slab",    "column", "beam",        "door",      "window", "opening",
                                            "roof",  "stair",   "railing", "space",      "curtainWall", "component", "grid"};
-    auto geometries = everyKind();
+    auto geometries = everyElementKind();
     ASSERT_EQ(geometries.size(), tags.size());
     for (std::size_t i = 0; i < geometries.size(); ++i) {
         const auto& g = geometries[i];
@@ -257,7 +242,7 @@ TEST(BIMElementTest, JsonForm) {
 
     auto tagged = column();
     tagged.props = {{"workset", "Shell"}, {"designOption", "A"}};
-    tagged.geometry = everyKind()[5];
+    tagged.geometry = everyElementKind()[5];
     EXPECT_EQ(tagged.typeName(), "window");
     EXPECT_EQ(roundTrip(tagged), tagged);
     auto nullMaterial = toJson(plain);
@@ -314,7 +299,7 @@ TEST(BIMElementTest, EqualityAndHash) {
     EXPECT_NE(a, b);
 
     // Same payload values under another kind never compare equal.
-    auto kinds = everyKind();
+    auto kinds = everyElementKind();
     for (std::size_t i = 0; i < kinds.size(); ++i)
         for (std::size_t k = 0; k < kinds.size(); ++k)
             if (i != k) {

@@ -7,7 +7,9 @@
 namespace zorva {
 namespace {
 
-using namespace RowTesting;
+using RecordTesting::keysOf;
+using RowTesting::expectKeysRequired;
+using RowTesting::expectRoundTrip;
 
 Entity line(std::int64_t id, Vec2 a, Vec2 b) {
     return Entity{.id = id,

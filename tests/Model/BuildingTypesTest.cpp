@@ -9,7 +9,11 @@
 namespace zorva {
 namespace {
 
-using namespace RowTesting;
+using RecordTesting::keysOf;
+using RecordTesting::readText;
+using RowTesting::expectKeysRequired;
+using RowTesting::expectReadFails;
+using RowTesting::expectRoundTrip;
 using Ply = WallType::Ply;
 
 // ---- wall types --------------------------------------------------------------
@@ -106,7 +110,7 @@ TEST(SlabTypeTest, JsonFallbacks) {
               R"({"name":"Generic Floor 200","plies":[{"material":"Concrete","thickness":200,"function":"Structure"}],"usage":"floor"})");
     for (const auto& type : SlabType::library()) expectRoundTrip(type);
 
-    SlabType sparse = decodeText<SlabType>(R"({"name":"Bare","usage":null})");
+    SlabType sparse = readText<SlabType>(R"({"name":"Bare","usage":null})");
     EXPECT_EQ(sparse, (SlabType{.name = "Bare", .plies = {}, .usage = "floor"}));
     EXPECT_EQ(sparse.thickness(), 0);
     EXPECT_EQ(keysOf(toJson(sparse)), (std::vector<std::string>{"name", "plies", "usage"}));
@@ -143,7 +147,7 @@ TEST(ViewTemplateTest, KeysAndLibrary) {
 
 TEST(ViewTemplateTest, JsonFallbacks) {
     for (const auto& t : ViewTemplate::library()) expectRoundTrip(t);
-    ViewTemplate bare = decodeText<ViewTemplate>(R"({"name":"Bare","hiddenLayers":null})");
+    ViewTemplate bare = readText<ViewTemplate>(R"({"name":"Bare","hiddenLayers":null})");
     EXPECT_EQ(bare, (ViewTemplate{.name = "Bare", .settings = {}, .hiddenLayers = {}}));
     EXPECT_EQ(Json::write(toJson(bare)), R"({"name":"Bare","settings":{},"hiddenLayers":[]})");
     expectReadFails<ViewTemplate>(R"({"settings":{}})", JsonError::Kind::keyNotFound, "name");

@@ -3,6 +3,8 @@
 #include "engine/Math/Json.h"
 #include "engine/Math/JsonCoding.h"
 
+#include "Model/RecordTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,26 +12,9 @@
 namespace zorva {
 namespace {
 
-template <class T>
-T roundTrip(const T& value) {
-    return Json::decode<T>(Json::parse(Json::write(toJson(value))));
-}
-
-template <class T>
-JsonError decodeError(const char* text) {
-    try {
-        Json::decode<T>(Json::parse(text));
-    } catch (const JsonError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "accepted: " << text;
-    return JsonError(JsonError::Kind::dataCorrupted, "accepted");
-}
-
-void expectNear(Vec2 got, Vec2 want) {
-    EXPECT_NEAR(got.x, want.x, 1e-9);
-    EXPECT_NEAR(got.y, want.y, 1e-9);
-}
+using RecordTesting::expectNear;
+using RecordTesting::readError;
+using RecordTesting::roundTrip;
 
 TEST(ArcGeomTest, Sweep) {
     struct Case {
@@ -161,24 +146,24 @@ TEST(CurveRecordsJsonTest, FailuresNameTheKey) {
         const char* path;
     };
     const Case cases[] = {
-        {decodeError<LineGeom>(R"({"type":"line","b":{"x":1,"y":1}})"), JsonError::Kind::keyNotFound, "a"},
-        {decodeError<CircleGeom>(R"({"center":{"x":1},"radius":5})"), JsonError::Kind::keyNotFound, "center.y"},
-        {decodeError<ArcGeom>(R"({"center":{"x":0,"y":0},"radius":"5","start":0,"end":1})"),
+        {readError<LineGeom>(R"({"type":"line","b":{"x":1,"y":1}})"), JsonError::Kind::keyNotFound, "a"},
+        {readError<CircleGeom>(R"({"center":{"x":1},"radius":5})"), JsonError::Kind::keyNotFound, "center.y"},
+        {readError<ArcGeom>(R"({"center":{"x":0,"y":0},"radius":"5","start":0,"end":1})"),
          JsonError::Kind::typeMismatch, "radius"},
-        {decodeError<EllipseGeom>(R"({"center":{"x":0,"y":0},"majorAxis":{"x":1,"y":0},"ratio":1,"start":0})"),
+        {readError<EllipseGeom>(R"({"center":{"x":0,"y":0},"majorAxis":{"x":1,"y":0},"ratio":1,"start":0})"),
          JsonError::Kind::keyNotFound, "end"},
-        {decodeError<PolylineGeom>(R"({"vertices":[],"width":0})"), JsonError::Kind::keyNotFound, "closed"},
-        {decodeError<PolylineGeom>(R"({"vertices":[],"closed":false})"), JsonError::Kind::keyNotFound, "width"},
-        {decodeError<PolylineGeom>(R"({"vertices":[{"p":{"x":0,"y":0},"bulge":0},{"p":{"x":0,"y":0}}],"closed":false,"width":0})"),
+        {readError<PolylineGeom>(R"({"vertices":[],"width":0})"), JsonError::Kind::keyNotFound, "closed"},
+        {readError<PolylineGeom>(R"({"vertices":[],"closed":false})"), JsonError::Kind::keyNotFound, "width"},
+        {readError<PolylineGeom>(R"({"vertices":[{"p":{"x":0,"y":0},"bulge":0},{"p":{"x":0,"y":0}}],"closed":false,"width":0})"),
          JsonError::Kind::keyNotFound, "vertices[1].bulge"},
-        {decodeError<PolylineGeom>(R"({"vertices":[],"closed":1,"width":0})"), JsonError::Kind::typeMismatch, "closed"},
-        {decodeError<SplineGeom>(R"({"degree":2.5,"controlPoints":[],"knots":[],"fitPoints":[],"closed":false})"),
+        {readError<PolylineGeom>(R"({"vertices":[],"closed":1,"width":0})"), JsonError::Kind::typeMismatch, "closed"},
+        {readError<SplineGeom>(R"({"degree":2.5,"controlPoints":[],"knots":[],"fitPoints":[],"closed":false})"),
          JsonError::Kind::dataCorrupted, "degree"},
-        {decodeError<SplineGeom>(R"({"degree":3,"controlPoints":[],"knots":[0,"a"],"fitPoints":[],"closed":false})"),
+        {readError<SplineGeom>(R"({"degree":3,"controlPoints":[],"knots":[0,"a"],"fitPoints":[],"closed":false})"),
          JsonError::Kind::typeMismatch, "knots[1]"},
-        {decodeError<SplineGeom>(R"({"degree":3,"controlPoints":[],"knots":[],"closed":false})"),
+        {readError<SplineGeom>(R"({"degree":3,"controlPoints":[],"knots":[],"closed":false})"),
          JsonError::Kind::keyNotFound, "fitPoints"},
-        {decodeError<LineGeom>(R"([1,2])"), JsonError::Kind::typeMismatch, ""},
+        {readError<LineGeom>(R"([1,2])"), JsonError::Kind::typeMismatch, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.error.kind(), c.kind) << c.error.what();

@@ -14,14 +14,14 @@
 namespace zorva {
 namespace {
 
-ZorvaDocument read(const std::string& text) { return Json::decode<ZorvaDocument>(Json::parse(text)); }
+ZorvaDocument readDocument(const std::string& text) { return Json::decode<ZorvaDocument>(Json::parse(text)); }
 
 std::string entityJson(std::int64_t id) {
     return R"({"id":)" + std::to_string(id) +
            R"(,"layer":"0","color":"ByLayer","geometry":{"type":"point","p":{"x":0,"y":0}},"props":{}})";
 }
 
-Entity lineEntity(double x) {
+Entity lineEntityAt(double x) {
     Entity e;
     e.layer = "0";
     e.geometry = Geometry(LineGeom{{x, 0}, {x + 10, 0}});
@@ -80,7 +80,7 @@ TEST(NewDocumentTest, ChangingOneDocumentLeavesLibrariesAlone) {
 
 TEST(DocumentJsonTest, RoundTripWritesAll35Keys) {
     ZorvaDocument doc;
-    doc.add(lineEntity(0));
+    doc.add(lineEntityAt(0));
     WallGeom wall;
     wall.end = {5000, 0};
     wall.thickness = 200;
@@ -99,8 +99,8 @@ TEST(DocumentJsonTest, RoundTripWritesAll35Keys) {
 }
 
 TEST(DocumentJsonTest, SparseInputKeepsNewDocumentValues) {
-    EXPECT_EQ(read("{}"), ZorvaDocument());
-    auto doc = read(R"({"layers":[],"phases":null,"formatVersion":2,"unknownKey":5})");
+    EXPECT_EQ(readDocument("{}"), ZorvaDocument());
+    auto doc = readDocument(R"({"layers":[],"phases":null,"formatVersion":2,"unknownKey":5})");
     EXPECT_TRUE(doc.layers.empty());
     EXPECT_EQ(doc.phases.size(), 2u);
     EXPECT_EQ(doc.formatVersion, 2);
@@ -121,7 +121,7 @@ TEST(DocumentJsonTest, RepairsTheIdCounter) {
              entityJson(12) + R"(],"titleBlock":{}}]})",
          13},
     };
-    for (const auto& c : cases) EXPECT_EQ(read(c.json).nextID, c.nextID) << c.json;
+    for (const auto& c : cases) EXPECT_EQ(readDocument(c.json).nextID, c.nextID) << c.json;
 
     ZorvaDocument doc;
     doc.elements.push_back(BIMElement{4, 0, "", "0", std::nullopt, BIMGeometry(SpaceGeom{}), {}});
@@ -132,7 +132,7 @@ TEST(DocumentJsonTest, RepairsTheIdCounter) {
 
     // Objects sharing an id: the first keeps it, the others are numbered on.
     const ZorvaDocument shared =
-        read(R"({"nextID":2,"entities":[)" + entityJson(3) + "," + entityJson(3) + "," + entityJson(1) + "]}");
+        readDocument(R"({"nextID":2,"entities":[)" + entityJson(3) + "," + entityJson(3) + "," + entityJson(1) + "]}");
     EXPECT_EQ(shared.allIDs(), (std::vector<std::int64_t>{3, 4, 1}));
     EXPECT_EQ(shared.nextID, 5);
 }
@@ -147,7 +147,7 @@ TEST(DocumentJsonTest, BadInputFailsWholeWithTheKey) {
     };
     for (const auto& [text, path] : cases) {
         try {
-            read(text);
+            readDocument(text);
             ADD_FAILURE() << text;
         } catch (const JsonError& e) {
             EXPECT_EQ(e.path().substr(0, path.size()), path) << e.what();
@@ -200,7 +200,7 @@ TEST(DocumentLookupTest, DimensionStyles) {
 
 TEST(DocumentEditTest, AddAssignsIdsLayersAndMaterials) {
     ZorvaDocument doc;
-    Entity e = lineEntity(0);
+    Entity e = lineEntityAt(0);
     e.id = 999;
     e.layer = "New Layer";
     EXPECT_EQ(doc.add(e), 1);
@@ -249,7 +249,7 @@ TEST(DocumentEditTest, RemoveTakesHostedOpeningsAndKeepsOrder) {
     auto w2 = doc.addElement(WallGeom{});
     doc.addElement(opening(OpeningKind::door, w1));
     auto keep = doc.addElement(opening(OpeningKind::window, w2));
-    auto line = doc.add(lineEntity(0));
+    auto line = doc.add(lineEntityAt(0));
     auto next = doc.nextID;
     doc.remove({w1, line, 12345});
     ASSERT_EQ(doc.elements.size(), 2u);
@@ -264,12 +264,12 @@ TEST(DocumentEditTest, RemoveTakesHostedOpeningsAndKeepsOrder) {
 
 TEST(DocumentEditTest, IdLookupsFollowEditsInLargeDocuments) {
     ZorvaDocument doc;
-    for (int i = 0; i < 500; ++i) doc.add(lineEntity(i));
+    for (int i = 0; i < 500; ++i) doc.add(lineEntityAt(i));
     EXPECT_EQ(doc.entityIndex(250), 249u);
     doc.remove({10, 11});
     EXPECT_EQ(doc.entityIndex(250), 247u);
     EXPECT_FALSE(doc.entityIndex(10));
-    auto id = doc.add(lineEntity(1));
+    auto id = doc.add(lineEntityAt(1));
     EXPECT_EQ(doc.entityIndex(id), doc.entities.size() - 1);
     doc.entities.mut(0).id = 7777;  // edited behind the index's back
     EXPECT_EQ(doc.entityIndex(7777), 0u);
@@ -279,7 +279,7 @@ TEST(DocumentEditTest, IdLookupsFollowEditsInLargeDocuments) {
 
 TEST(DocumentDrawTest, ResolvesColorLinetypeAndWeight) {
     ZorvaDocument doc;
-    Entity e = lineEntity(0);
+    Entity e = lineEntityAt(0);
     e.color = ColorRef::rgb(255, 128, 0);
     EXPECT_EQ(doc.resolvedColor(e), RGBA(1, 128 / 255.0, 0, 1));
     e.color = ColorRef::aci(1);
@@ -302,7 +302,7 @@ TEST(DocumentDrawTest, ResolvesColorLinetypeAndWeight) {
 
 TEST(DocumentChangeTest, SameContentSeesThroughSharingAndNaN) {
     ZorvaDocument doc;
-    for (int i = 0; i < 300; ++i) doc.add(lineEntity(i));
+    for (int i = 0; i < 300; ++i) doc.add(lineEntityAt(i));
     doc.entities.mut(5).geometry = Geometry(Vec2{std::nan(""), 0});
     ZorvaDocument copy = doc;
     EXPECT_NE(copy, doc);  // the NaN makes the values unequal...

@@ -33,7 +33,7 @@ SolidGeom sampleSolid() {
 
 // One geometry of every case, in case order, with fields away from their
 // defaults so a dropped key shows.
-std::vector<Geometry> everyKind() {
+std::vector<Geometry> everyGeometryKind() {
     SplineGeom spline{2, {{0, 0}, {1, 2}, {3, 0}}, {0, 0, 0, 1, 1, 1}, std::vector<double>{1, 0.5, 1}, {{0, 0}}, true};
     TextGeom text{{10, 20}, 2.5, 0.3, "Line one\nline \"two\"", "Standard", HAlign::center, VAlign::top, 40};
     DimensionGeom dim{DimKind::linear, {{0, 0}, {100, 0}, {50, 20}}, 0.0, std::string("<> mm"), "ISO-25"};
@@ -61,7 +61,7 @@ std::vector<Geometry> everyKind() {
     };
 }
 
-Entity lineEntity(std::int64_t id) {
+Entity lineEntityWithId(std::int64_t id) {
     Entity e;
     e.id = id;
     e.layer = "Walls";
@@ -81,7 +81,7 @@ JsonError geometryReadError(const char* text) {
 }
 
 TEST(GeometryJsonTest, EveryKindRoundTripsThroughItsTaggedObject) {
-    const auto geometries = everyKind();
+    const auto geometries = everyGeometryKind();
     ASSERT_EQ(geometries.size(), std::variant_size_v<Geometry::Payload>);
     std::set<std::string> tags;
     for (std::size_t i = 0; i < geometries.size(); ++i) {
@@ -213,7 +213,7 @@ TEST(GeometryTest, SolidPayloadKeepsValueSemantics) {
 }
 
 TEST(GeometryEqualityTest, CaseAndPayloadRules) {
-    const auto all = everyKind();
+    const auto all = everyGeometryKind();
     for (std::size_t i = 0; i < all.size(); ++i)
         for (std::size_t k = 0; k < all.size(); ++k) EXPECT_EQ(all[i] == all[k], i == k) << i << " vs " << k;
 
@@ -237,7 +237,7 @@ TEST(GeometryEqualityTest, CaseAndPayloadRules) {
 }
 
 TEST(EntityJsonTest, WrittenFormAndRoundTrip) {
-    Entity e = lineEntity(1);
+    Entity e = lineEntityWithId(1);
     EXPECT_EQ(Json::write(toJson(e)),
               R"({"id":1,"layer":"Walls","color":"1","geometry":{"type":"line","a":{"x":0,"y":0},)"
               R"("b":{"x":100,"y":0}},"props":{}})");
@@ -247,7 +247,7 @@ TEST(EntityJsonTest, WrittenFormAndRoundTrip) {
     full.linetype = "DASHED";
     full.lineweight = 0.35;
     full.props = {{"phase", "New"}, {"tag", "W-1"}, {"empty", ""}};
-    for (const Geometry& g : everyKind()) {
+    for (const Geometry& g : everyGeometryKind()) {
         full.geometry = g;
         Entity back = Json::decode<Entity>(Json::parse(Json::write(toJson(full))));
         EXPECT_EQ(back, full) << full.typeName();
@@ -257,7 +257,7 @@ TEST(EntityJsonTest, WrittenFormAndRoundTrip) {
 }
 
 TEST(EntityJsonTest, RequiredKeysHaveNoFallbacks) {
-    const boost::json::object good = toJson(lineEntity(1)).as_object();
+    const boost::json::object good = toJson(lineEntityWithId(1)).as_object();
     for (const char* key : {"id", "layer", "color", "geometry", "props"}) {
         boost::json::object missing = good;
         missing.erase(key);
@@ -297,16 +297,16 @@ TEST(EntityJsonTest, RequiredKeysHaveNoFallbacks) {
     EXPECT_FALSE(read.linetype || read.lineweight);
 
     // A failed read leaves the target as it was.
-    Entity target = lineEntity(9);
+    Entity target = lineEntityWithId(9);
     boost::json::object broken = good;
     broken.erase("props");
     EXPECT_THROW(fromJson(broken, target), JsonError);
-    EXPECT_EQ(target, lineEntity(9));
+    EXPECT_EQ(target, lineEntityWithId(9));
 }
 
 TEST(EntityEqualityTest, AllSevenFieldsCount) {
-    Entity a = lineEntity(1);
-    EXPECT_NE(a, lineEntity(2));
+    Entity a = lineEntityWithId(1);
+    EXPECT_NE(a, lineEntityWithId(2));
 
     Entity withZero = a, withNegativeZero = a;
     withZero.lineweight = 0.0;

@@ -8,10 +8,10 @@
 namespace zorva {
 namespace {
 
-using RowTesting::decodeText;
+using RecordTesting::keysOf;
+using RecordTesting::readText;
 using RowTesting::expectReadFails;
 using RowTesting::expectRoundTrip;
-using RowTesting::keysOf;
 using Keys = std::vector<std::string>;
 
 FamilyDefinition named(std::string name, std::string category = "Generic Model") {
@@ -93,29 +93,29 @@ TEST(FamilyRecords, RoundTripEveryField) {
 }
 
 TEST(FamilyRecords, MissingKeysTakeTheirDefaults) {
-    auto p = decodeText<FamilyParameter>(R"({"name":"W"})");
+    auto p = readText<FamilyParameter>(R"({"name":"W"})");
     EXPECT_EQ(p, parameter("W"));
     EXPECT_EQ(p.kind, FamilyParameterKind::length);
     EXPECT_EQ(p.value, "0");
     EXPECT_TRUE(p.instance);
     EXPECT_EQ(keysOf(toJson(p)), (Keys{"name", "kind", "value", "instance"}));
 
-    auto f = decodeText<FamilyForm>("{}");
+    auto f = readText<FamilyForm>("{}");
     EXPECT_EQ(f, FamilyForm{});
     EXPECT_EQ(f.kind, FamilyFormKind::box);
     EXPECT_EQ(f.x, "0");
     EXPECT_EQ(f.rotation, "0");
     EXPECT_FALSE(f.isVoid);
-    EXPECT_EQ(decodeText<FamilyForm>(R"({"kind":"sweptBlend"})").kind, FamilyFormKind::sweptBlend);
+    EXPECT_EQ(readText<FamilyForm>(R"({"kind":"sweptBlend"})").kind, FamilyFormKind::sweptBlend);
 
-    auto d = decodeText<FamilyDefinition>(R"({"name":"X","unknown":[1,2]})");
+    auto d = readText<FamilyDefinition>(R"({"name":"X","unknown":[1,2]})");
     EXPECT_EQ(d, named("X"));
     EXPECT_EQ(d.category, "Generic Model");
     EXPECT_EQ(keysOf(toJson(d)), (Keys{"name", "category", "parameters", "profiles", "forms", "types", "description",
                                        "referencePlanes", "symbolic"}));
 
-    EXPECT_EQ(decodeText<FamilySymbolic>("{}"), FamilySymbolic{});
-    EXPECT_EQ(decodeText<FamilyProfile>(R"({"name":"P"})"), (FamilyProfile{"P", {}, std::nullopt, std::nullopt, std::nullopt}));
+    EXPECT_EQ(readText<FamilySymbolic>("{}"), FamilySymbolic{});
+    EXPECT_EQ(readText<FamilyProfile>(R"({"name":"P"})"), (FamilyProfile{"P", {}, std::nullopt, std::nullopt, std::nullopt}));
 }
 
 TEST(FamilyRecords, BadRowsNameTheKey) {

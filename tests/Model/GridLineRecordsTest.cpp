@@ -3,6 +3,8 @@
 #include "engine/Math/Json.h"
 #include "engine/Math/JsonCoding.h"
 
+#include "Model/RecordTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,11 +14,8 @@
 namespace zorva {
 namespace {
 
-std::vector<std::string> keysOf(const boost::json::value& j) {
-    std::vector<std::string> keys;
-    for (const auto& member : j.as_object()) keys.emplace_back(member.key());
-    return keys;
-}
+using RecordTesting::expectPoints;
+using RecordTesting::keysOf;
 
 GridLineGeom gridLine(Vec2 start, Vec2 end, double bulge = 0, std::vector<Vec2> bends = {}) {
     GridLineGeom g;
@@ -28,12 +27,6 @@ GridLineGeom gridLine(Vec2 start, Vec2 end, double bulge = 0, std::vector<Vec2> 
     return g;
 }
 
-void expectPointsNear(const std::vector<Vec2>& actual, const std::vector<Vec2>& expected) {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < actual.size(); ++i)
-        EXPECT_TRUE(actual[i].isClose(expected[i], 1e-9)) << i << ": " << actual[i].description();
-}
-
 TEST(GridLineGeomTest, ThroughPointsInvertsVertices) {
     auto g = GridLineGeom::through({{0, 0}, {1000, 1000}, {2000, 0}}, "A");
     ASSERT_TRUE(g);
@@ -43,15 +36,15 @@ TEST(GridLineGeomTest, ThroughPointsInvertsVertices) {
     EXPECT_EQ(g->bulge, 0);
     EXPECT_FALSE(g->heads);
     EXPECT_EQ(g->bends, (std::vector<Vec2>{{0.5, 0.5}}));
-    expectPointsNear(g->vertices(), {{0, 0}, {1000, 1000}, {2000, 0}});
+    expectPoints(g->vertices(), {{0, 0}, {1000, 1000}, {2000, 0}});
 
     // A slanted line with bends on both sides comes back through the same points.
     const std::vector<Vec2> zigzag = {{100, 200}, {900, 500}, {1300, -400}, {2500, 1700}, {3100, 2900}};
     auto z = GridLineGeom::through(zigzag, "7");
     ASSERT_TRUE(z);
     EXPECT_EQ(z->bends.size(), 3u);
-    expectPointsNear(z->vertices(), zigzag);
-    expectPointsNear(z->points(), zigzag);
+    expectPoints(z->vertices(), zigzag);
+    expectPoints(z->points(), zigzag);
 
     auto two = GridLineGeom::through({{0, 0}, {0, 5000}}, "1");
     ASSERT_TRUE(two);
@@ -71,7 +64,7 @@ TEST(GridLineGeomTest, VerticesIgnoreBendsOfAZeroLengthLine) {
     EXPECT_EQ(g.vertices(), (std::vector<Vec2>{{10, 10}, {10, 10}}));
     // Bends follow the line when its ends move: turned a quarter and doubled.
     auto turned = gridLine({0, 0}, {0, 4000}, 0, {{0.5, 0.5}});
-    expectPointsNear(turned.vertices(), {{0, 0}, {-2000, 2000}, {0, 4000}});
+    expectPoints(turned.vertices(), {{0, 0}, {-2000, 2000}, {0, 4000}});
 }
 
 TEST(GridLineGeomTest, ArcPointCounts) {
@@ -100,7 +93,7 @@ TEST(GridLineGeomTest, HalfCircleLiesOnTheArc) {
 
 TEST(GridLineGeomTest, BendsWinOverBulge) {
     auto g = gridLine({0, 0}, {2000, 0}, 0.5, {{0.5, 0.25}});
-    expectPointsNear(g.points(), {{0, 0}, {1000, 500}, {2000, 0}});
+    expectPoints(g.points(), {{0, 0}, {1000, 500}, {2000, 0}});
     EXPECT_FALSE(g.isStraight());
     EXPECT_TRUE(gridLine({0, 0}, {1, 0}, 1e-13).isStraight());
     EXPECT_FALSE(gridLine({0, 0}, {1, 0}, 1e-11).isStraight());

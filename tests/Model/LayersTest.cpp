@@ -7,7 +7,10 @@
 namespace zorva {
 namespace {
 
-using namespace RowTesting;
+using RecordTesting::keysOf;
+using RowTesting::expectKeysRequired;
+using RowTesting::expectReadFails;
+using RowTesting::expectRoundTrip;
 
 Layer wallLayer() {
     return Layer{

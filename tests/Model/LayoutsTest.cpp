@@ -9,7 +9,9 @@
 namespace zorva {
 namespace {
 
-using namespace RowTesting;
+using RecordTesting::keysOf;
+using RowTesting::expectKeysRequired;
+using RowTesting::expectRoundTrip;
 
 Viewport groundPlan() {
     return Viewport{.origin = {10, 20},

@@ -7,7 +7,11 @@
 namespace zorva {
 namespace {
 
-using namespace RowTesting;
+using RecordTesting::keysOf;
+using RecordTesting::readText;
+using RowTesting::expectKeysRequired;
+using RowTesting::expectReadFails;
+using RowTesting::expectRoundTrip;
 
 Level ground() {
     Level level;
@@ -18,7 +22,7 @@ Level ground() {
 }
 
 TEST(LevelTest, SparseJsonReadsAbsentOptionalsAndWritesFourKeys) {
-    Level level = decodeText<Level>(R"({"id":0,"name":"Ground Floor","elevation":0,"height":3000,"heads":null})");
+    Level level = readText<Level>(R"({"id":0,"name":"Ground Floor","elevation":0,"height":3000,"heads":null})");
     EXPECT_EQ(level, ground());
     EXPECT_EQ(keysOf(toJson(level)), (std::vector<std::string>{"id", "name", "elevation", "height"}));
     expectKeysRequired<Level>(toJson(level), {"id", "name", "elevation", "height"});

@@ -7,7 +7,9 @@
 namespace zorva {
 namespace {
 
-using namespace RowTesting;
+using RecordTesting::keysOf;
+using RowTesting::expectKeysRequired;
+using RowTesting::expectRoundTrip;
 
 TEST(MaterialTest, LibraryRowsInOrder) {
     struct Row {

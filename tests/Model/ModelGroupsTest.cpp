@@ -34,7 +34,7 @@ std::int64_t addDoor(ZorvaDocument& doc, std::int64_t host) {
 const WallGeom& wallOf(const BIMElement& e) { return std::get<WallGeom>(e.geometry.value); }
 const OpeningGeom& openingOf(const BIMElement& e) { return std::get<OpeningGeom>(e.geometry.value); }
 
-Ids elementIds(const ZorvaDocument& doc) {
+Ids elementIdsOf(const ZorvaDocument& doc) {
     Ids ids;
     for (const auto& e : doc.elements) ids.push_back(e.id);
     return ids;
@@ -48,7 +48,7 @@ TEST(ModelGroupRecords, Json) {
     wall.layer = "A-WALL";
     g.elements = {wall};
     RowTesting::expectRoundTrip(g);
-    auto bare = RowTesting::decodeText<ModelGroup>(R"({"name":"Bay","elements":null})");
+    auto bare = RecordTesting::readText<ModelGroup>(R"({"name":"Bay","elements":null})");
     EXPECT_TRUE(bare.elements.empty());
     RowTesting::expectReadFails<ModelGroup>(R"({"name":null})", JsonError::Kind::keyNotFound, "name");
     RowTesting::expectReadFails<ModelGroup>(R"({"name":"B","elements":[5]})", JsonError::Kind::typeMismatch,
@@ -203,7 +203,7 @@ TEST(ModelGroups, UpdateRebuildsOtherInstances) {
     auto rebuilt3 = *doc.element(instances.at(3)[0]);
     EXPECT_EQ(rebuilt3.level, 2);
     EXPECT_TRUE(wallOf(rebuilt3).end.isClose({-2000, 9000}, 1e-9));
-    EXPECT_EQ(elementIds(doc).back(), instances.at(3)[0]);
+    EXPECT_EQ(elementIdsOf(doc).back(), instances.at(3)[0]);
 }
 
 TEST(ModelGroups, UngroupAndUnreadableInstances) {

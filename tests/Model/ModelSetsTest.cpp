@@ -10,7 +10,7 @@ namespace {
 
 using Ids = std::vector<std::int64_t>;
 
-std::int64_t addWall(ZorvaDocument& doc, Props props = {}) {
+std::int64_t addWallWith(ZorvaDocument& doc, Props props = {}) {
     WallGeom wall;
     wall.end = {1000, 0};
     wall.thickness = 200;
@@ -19,7 +19,7 @@ std::int64_t addWall(ZorvaDocument& doc, Props props = {}) {
     return id;
 }
 
-std::int64_t addDoor(ZorvaDocument& doc, std::int64_t host, Props props = {}) {
+std::int64_t addDoorWith(ZorvaDocument& doc, std::int64_t host, Props props = {}) {
     OpeningGeom door;
     door.kind = OpeningKind::door;
     door.hostWall = host;
@@ -29,7 +29,7 @@ std::int64_t addDoor(ZorvaDocument& doc, std::int64_t host, Props props = {}) {
     return id;
 }
 
-std::int64_t addLine(ZorvaDocument& doc, Props props = {}) {
+std::int64_t addLineWith(ZorvaDocument& doc, Props props = {}) {
     Entity e;
     e.layer = "0";
     e.geometry = LineGeom{{0, 0}, {1, 1}};
@@ -66,10 +66,10 @@ TEST(Worksets, AllCountsAndDeclare) {
     ZorvaDocument doc;
     EXPECT_EQ(Worksets::all(doc), std::vector<std::string>{"Workset1"});
     doc.setVariable("WORKSETS", "Workset1|Doors|doors");
-    addWall(doc, {{"workset", "A"}});
-    addWall(doc, {{"workset", "a"}});
-    addWall(doc);
-    addLine(doc, {{"workset", "EntitiesOnly"}});
+    addWallWith(doc, {{"workset", "A"}});
+    addWallWith(doc, {{"workset", "a"}});
+    addWallWith(doc);
+    addLineWith(doc, {{"workset", "EntitiesOnly"}});
     EXPECT_EQ(Worksets::all(doc), (std::vector<std::string>{"Workset1", "Doors", "A"}));
     EXPECT_EQ(Worksets::counts(doc), (std::map<std::string, std::int64_t>{{"A", 1}, {"a", 1}, {"Workset1", 1}}));
 
@@ -152,12 +152,12 @@ TEST(DesignOptions, DisplayedAndShown) {
 TEST(DesignOptions, AcceptPrimary) {
     ZorvaDocument doc;
     DesignOptions::save({{"Roof", {"Option 1", "Option 2"}, "Option 1"}, {"Other", {"X"}, "X"}}, doc);
-    auto kept = addWall(doc, {{"designOption", "roof:option 1"}, {"workset", "A"}});
-    auto dropped = addWall(doc, {{"designOption", "Roof:Option 2"}});
-    auto hosted = addDoor(doc, dropped);
-    auto other = addWall(doc, {{"designOption", "Other:X"}});
-    auto main = addWall(doc);
-    auto line = addLine(doc, {{"designOption", "Roof:Option 2"}});
+    auto kept = addWallWith(doc, {{"designOption", "roof:option 1"}, {"workset", "A"}});
+    auto dropped = addWallWith(doc, {{"designOption", "Roof:Option 2"}});
+    auto hosted = addDoorWith(doc, dropped);
+    auto other = addWallWith(doc, {{"designOption", "Other:X"}});
+    auto main = addWallWith(doc);
+    auto line = addLineWith(doc, {{"designOption", "Roof:Option 2"}});
     doc.setVariable("DESIGNOPTIONVIEW", "Roof:Option 2|Other:X");
     doc.setVariable("DESIGNOPTIONEDIT", "roof:Option 2");
     (void)hosted;
@@ -268,9 +268,9 @@ TEST(ModelFilters, PhaseStep) {
     doc.phases.mut() = {"Existing", "New"};
     ModelFilter phased;
     phased.respectPhase = true;
-    addWall(doc);
+    addWallWith(doc);
     EXPECT_TRUE(ModelSets::isShown({{"phaseCreated", "New"}}, doc, phased));  // no element uses phases yet
-    addWall(doc, {{"phaseCreated", "Existing"}});
+    addWallWith(doc, {{"phaseCreated", "Existing"}});
     EXPECT_FALSE(ModelSets::isShown({{"phaseCreated", "Existing"}, {"phaseDemolished", "0"}}, doc, phased));
     EXPECT_TRUE(ModelSets::isShown({{"phaseCreated", "New"}}, doc, phased));
     phased.phase = "existing";
@@ -283,13 +283,13 @@ TEST(ModelFilters, PhaseStep) {
 
 TEST(ModelFilters, ReducedCopies) {
     ZorvaDocument doc;
-    auto hiddenWall = addWall(doc, {{"workset", "Hidden"}});
-    auto doorOfHidden = addDoor(doc, hiddenWall);
-    auto orphanDoor = addDoor(doc, 9999);
-    auto wall = addWall(doc);
-    auto door = addDoor(doc, wall);
-    auto hiddenLine = addLine(doc, {{"workset", "hidden"}});
-    auto line = addLine(doc);
+    auto hiddenWall = addWallWith(doc, {{"workset", "Hidden"}});
+    auto doorOfHidden = addDoorWith(doc, hiddenWall);
+    auto orphanDoor = addDoorWith(doc, 9999);
+    auto wall = addWallWith(doc);
+    auto door = addDoorWith(doc, wall);
+    auto hiddenLine = addLineWith(doc, {{"workset", "hidden"}});
+    auto line = addLineWith(doc);
     doc.setVariable("WORKSETSHIDDEN", "HIDDEN");
 
     auto filtered = ModelSets::filtered(doc, ModelFilter::document);
@@ -323,8 +323,8 @@ TEST(ModelFilters, ReducedCopies) {
 
 TEST(ModelFilters, ActiveSettingsAndTheVisibleModel) {
     ZorvaDocument doc;
-    auto roofA = addWall(doc, {{"designOption", "Roof:A"}});
-    auto roofB = addWall(doc, {{"designOption", "Roof:B"}});
+    auto roofA = addWallWith(doc, {{"designOption", "Roof:A"}});
+    auto roofB = addWallWith(doc, {{"designOption", "Roof:B"}});
     EXPECT_FALSE(ModelSets::active(doc));
     doc.setVariable("DESIGNOPTIONVIEW", "Roof:B");
     EXPECT_FALSE(ModelSets::active(doc));

@@ -7,7 +7,10 @@
 namespace zorva {
 namespace {
 
-using namespace RowTesting;
+using RecordTesting::keysOf;
+using RecordTesting::readText;
+using RowTesting::expectKeysRequired;
+using RowTesting::expectRoundTrip;
 
 Camera camera() { return Camera{.eye = {10000, -8000, 6000}, .target = {0, 0, 1500}, .fov = 60, .orthographic = false}; }
 
@@ -36,7 +39,7 @@ TEST(CameraTest, JsonAndEquality) {
 }
 
 TEST(NamedViewTest, PlanViewHasNoCameraKey) {
-    NamedView plan = decodeText<NamedView>(R"({"name":"Entrance","center":{"x":5,"y":6},"height":4000,"camera":null})");
+    NamedView plan = readText<NamedView>(R"({"name":"Entrance","center":{"x":5,"y":6},"height":4000,"camera":null})");
     EXPECT_EQ(plan, (NamedView{.name = "Entrance", .center = {5, 6}, .height = 4000, .camera = std::nullopt}));
     EXPECT_EQ(keysOf(toJson(plan)), (std::vector<std::string>{"name", "center", "height"}));
     expectKeysRequired<NamedView>(toJson(plan), {"name", "center", "height"});

@@ -3,6 +3,8 @@
 #include "engine/Math/Json.h"
 #include "engine/Math/JsonCoding.h"
 
+#include "Model/RecordTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -10,13 +12,9 @@
 namespace zorva {
 namespace {
 
-OpeningGeom readOpening(std::string_view text) { return Json::decode<OpeningGeom>(Json::parse(text)); }
+using RecordTesting::keysOf;
 
-std::vector<std::string> keysOf(const boost::json::value& v) {
-    std::vector<std::string> keys;
-    for (const auto& member : v.as_object()) keys.emplace_back(member.key());
-    return keys;
-}
+OpeningGeom readOpening(std::string_view text) { return Json::decode<OpeningGeom>(Json::parse(text)); }
 
 const std::string kCore = R"("hostWall":5,"offset":1000,"width":1200,"height":1200)";
 

@@ -7,7 +7,10 @@
 namespace zorva {
 namespace {
 
-using namespace RowTesting;
+using RecordTesting::keysOf;
+using RecordTesting::readText;
+using RowTesting::expectReadFails;
+using RowTesting::expectRoundTrip;
 
 TEST(OpeningTypeTest, LibraryRowsInOrder) {
     using K = OpeningKind;
@@ -73,7 +76,7 @@ TEST(OpeningTypeTest, JsonOfTheSixthBuiltInType) {
 }
 
 TEST(OpeningTypeTest, SparseJsonTakesFallbacks) {
-    OpeningType onlyName = decodeText<OpeningType>(R"({"name":"T","kind":null,"params":null})");
+    OpeningType onlyName = readText<OpeningType>(R"({"name":"T","kind":null,"params":null})");
     OpeningType expected{.name = "T",
                          .kind = OpeningKind::door,
                          .width = 900,
@@ -97,7 +100,7 @@ TEST(OpeningTypeTest, SparseJsonTakesFallbacks) {
     expectReadFails<OpeningType>(R"({"name":"T","mullions":1.5})", JsonError::Kind::dataCorrupted, "mullions");
     expectReadFails<OpeningType>(R"({"name":"T","params":{"UValue":1.1}})", JsonError::Kind::typeMismatch,
                                  "params.UValue");
-    EXPECT_EQ(decodeText<OpeningType>(R"({"name":"T","mullions":-1})").mullions, -1);
+    EXPECT_EQ(readText<OpeningType>(R"({"name":"T","mullions":-1})").mullions, -1);
 }
 
 TEST(OpeningTypeTest, OptionalKeysWrittenOnlyWhenPresent) {

@@ -7,7 +7,10 @@
 namespace zorva {
 namespace {
 
-using namespace RowTesting;
+using RecordTesting::keysOf;
+using RecordTesting::readText;
+using RowTesting::expectReadFails;
+using RowTesting::expectRoundTrip;
 
 TEST(ProjectInfoTest, Defaults) {
     ProjectInfo info;
@@ -21,9 +24,9 @@ TEST(ProjectInfoTest, Defaults) {
 }
 
 TEST(ProjectInfoTest, EveryKeyFallsBackToItsDefault) {
-    EXPECT_EQ(decodeText<ProjectInfo>("{}"), ProjectInfo{});
+    EXPECT_EQ(readText<ProjectInfo>("{}"), ProjectInfo{});
 
-    ProjectInfo named = decodeText<ProjectInfo>(R"({"name":"Villa","latitude":null,"extra":[1]})");
+    ProjectInfo named = readText<ProjectInfo>(R"({"name":"Villa","latitude":null,"extra":[1]})");
     ProjectInfo expected;
     expected.name = "Villa";
     EXPECT_EQ(named, expected);

@@ -10,11 +10,11 @@
 namespace zorva {
 namespace {
 
-using RowTesting::decodeText;
+using RecordTesting::keysOf;
+using RecordTesting::readText;
 using RowTesting::expectKeysRequired;
 using RowTesting::expectReadFails;
 using RowTesting::expectRoundTrip;
-using RowTesting::keysOf;
 using Keys = std::vector<std::string>;
 
 ProjectView viewNamed(std::string name, std::string kind = "plan") {
@@ -67,7 +67,7 @@ TEST(ProjectViewRecords, RoundTripEveryField) {
 }
 
 TEST(ProjectViewRecords, DefaultsAndRequiredKeys) {
-    auto v = decodeText<ProjectView>(R"({"name":"Plan","extra":true})");
+    auto v = readText<ProjectView>(R"({"name":"Plan","extra":true})");
     EXPECT_EQ(v, viewNamed("Plan"));
     EXPECT_EQ(keysOf(toJson(v)), (Keys{"name", "kind", "settings", "cropActive", "linework"}));
 

@@ -9,7 +9,7 @@ namespace zorva {
 namespace {
 
 using Kind = PsetProperty::Kind;
-using RowTesting::decodeText;
+using RecordTesting::readText;
 using RowTesting::expectReadFails;
 using RowTesting::expectRoundTrip;
 
@@ -70,8 +70,8 @@ TEST(PropertySets, RecordsJson) {
     auto t = custom("Pset_Custom", {"wall"});
     t.properties.push_back(property("Count", Kind::integer));
     expectRoundTrip(t);
-    EXPECT_EQ(decodeText<PsetProperty>(R"({"name":"Reference"})"), property("Reference", Kind::label));
-    EXPECT_EQ(decodeText<PsetTemplate>(R"({"name":"T"})"), (PsetTemplate{"T", {}, {}}));
+    EXPECT_EQ(readText<PsetProperty>(R"({"name":"Reference"})"), property("Reference", Kind::label));
+    EXPECT_EQ(readText<PsetTemplate>(R"({"name":"T"})"), (PsetTemplate{"T", {}, {}}));
     expectReadFails<PsetProperty>(R"({"name":"A","kind":"Boolean"})", JsonError::Kind::dataCorrupted, "kind");
     expectReadFails<PsetTemplate>(R"({"properties":[]})", JsonError::Kind::keyNotFound, "name");
     expectReadFails<PsetTemplate>(R"({"name":"T","properties":[{"kind":"text"}]})", JsonError::Kind::keyNotFound,

@@ -3,6 +3,8 @@
 #include "engine/Math/Json.h"
 #include "engine/Math/JsonCoding.h"
 
+#include "Model/RecordTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -10,16 +12,9 @@
 namespace zorva {
 namespace {
 
-template <class T>
-T read(std::string_view text) {
-    return Json::decode<T>(Json::parse(text));
-}
-
-std::vector<std::string> keysOf(const boost::json::value& v) {
-    std::vector<std::string> keys;
-    for (const auto& member : v.as_object()) keys.emplace_back(member.key());
-    return keys;
-}
+using RecordTesting::expectPoints;
+using RecordTesting::keysOf;
+using RecordTesting::readText;
 
 const std::string kBoundary = R"("boundary":[{"x":0,"y":0},{"x":10000,"y":0},{"x":10000,"y":8000},{"x":0,"y":8000}])";
 
@@ -33,12 +28,6 @@ RoofGeom gable() {
     r.baseOffset = 2700;
     r.eaveEdge = 0;
     return r;
-}
-
-void expectPoints(const std::vector<Vec2>& actual, const std::vector<Vec2>& expected) {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < actual.size(); ++i)
-        EXPECT_TRUE(actual[i].isClose(expected[i], 1e-9)) << i << ": " << actual[i].description();
 }
 
 TEST(RoofRecordsTest, ExtrusionFootprint) {
@@ -69,11 +58,11 @@ TEST(RoofRecordsTest, DegenerateExtrusionsHaveNoFootprint) {
 }
 
 TEST(RoofRecordsTest, ProfileFallbacksAndForms) {
-    RoofProfile p = read<RoofProfile>(R"({"form":"gambrel"})");
+    RoofProfile p = readText<RoofProfile>(R"({"form":"gambrel"})");
     EXPECT_EQ(p, (RoofProfile{RoofProfile::Form::gambrel, 20, 1200}));
     EXPECT_EQ(keysOf(toJson(p)), (std::vector<std::string>{"form", "upperPitch", "breakDistance"}));
-    EXPECT_THROW(read<RoofProfile>(R"({"form":"Mansard"})"), JsonError);
-    EXPECT_THROW(read<RoofProfile>(R"({"upperPitch":30})"), JsonError);
+    EXPECT_THROW(readText<RoofProfile>(R"({"form":"Mansard"})"), JsonError);
+    EXPECT_THROW(readText<RoofProfile>(R"({"upperPitch":30})"), JsonError);
 
     const std::pair<RoofProfile::Form, bool> curved[] = {
         {RoofProfile::Form::mansard, false},
@@ -85,7 +74,7 @@ TEST(RoofRecordsTest, ProfileFallbacksAndForms) {
 }
 
 TEST(RoofRecordsTest, PlainRoofWritesSevenKeysAndRoundTrips) {
-    RoofGeom r = read<RoofGeom>(R"({"type":"roof",)" + kBoundary +
+    RoofGeom r = readText<RoofGeom>(R"({"type":"roof",)" + kBoundary +
                                 R"(,"kind":"gable","pitch":60,"thickness":300,"overhang":500,"baseOffset":2700,"eaveEdge":0})");
     EXPECT_EQ(r, gable());
     EXPECT_FALSE(r.profile);
@@ -109,9 +98,9 @@ TEST(RoofRecordsTest, ShapedRoofRoundTrips) {
     r.shapePoints = std::vector<Vec3>{{100, 200, -30}, {5000, 4000, 0}};
     boost::json::value j = toJson(r);
     EXPECT_EQ(keysOf(j).back(), "shapePoints");
-    EXPECT_EQ(read<RoofGeom>(Json::write(j)), r);
+    EXPECT_EQ(readText<RoofGeom>(Json::write(j)), r);
 
-    RoofGeom nulls = read<RoofGeom>("{" + kBoundary +
+    RoofGeom nulls = readText<RoofGeom>("{" + kBoundary +
                                     R"(,"kind":"hip","pitch":30,"thickness":1,"overhang":0,"baseOffset":0,"eaveEdge":2,)"
                                     R"("profile":null,"extrusion":null,"shapePoints":null})");
     EXPECT_FALSE(nulls.profile || nulls.extrusion || nulls.shapePoints);
@@ -134,7 +123,7 @@ TEST(RoofRecordsTest, BadObjectsFailNamingTheKey) {
     for (const auto& [text, kind, path] : cases) {
         SCOPED_TRACE(text);
         try {
-            read<RoofGeom>(text);
+            readText<RoofGeom>(text);
             ADD_FAILURE() << "read succeeded";
         } catch (const JsonError& e) {
             EXPECT_EQ(e.kind(), kind);

@@ -7,11 +7,11 @@
 namespace zorva {
 namespace {
 
-using RowTesting::decodeText;
+using RecordTesting::keysOf;
+using RecordTesting::readText;
 using RowTesting::expectKeysRequired;
 using RowTesting::expectReadFails;
 using RowTesting::expectRoundTrip;
-using RowTesting::keysOf;
 using Keys = std::vector<std::string>;
 
 TEST(Schedules, FullDefinitionRoundTrips) {
@@ -45,7 +45,7 @@ TEST(Schedules, FullDefinitionRoundTrips) {
 }
 
 TEST(Schedules, DefaultsWhenKeysAreMissing) {
-    auto s = decodeText<ScheduleDefinition>(R"({"name":"S","groupBy":null})");
+    auto s = readText<ScheduleDefinition>(R"({"name":"S","groupBy":null})");
     ScheduleDefinition expected;
     expected.name = "S";
     EXPECT_EQ(s, expected);
@@ -55,19 +55,19 @@ TEST(Schedules, DefaultsWhenKeysAreMissing) {
     EXPECT_EQ(keysOf(toJson(s)),
               (Keys{"name", "category", "fields", "filters", "sort", "itemize", "totals", "highlights", "keys"}));
 
-    auto h = decodeText<ScheduleHighlight>(
+    auto h = readText<ScheduleHighlight>(
         R"({"field":"W","op":">","value":"1","color":{"r":1,"g":0,"b":0,"a":1}})");
     EXPECT_FALSE(h.cellOnly);
     EXPECT_EQ(keysOf(toJson(h)), (Keys{"field", "op", "value", "color"}));
 
-    auto p = decodeText<ProjectParameter>(R"({"name":"P"})");
+    auto p = readText<ProjectParameter>(R"({"name":"P"})");
     EXPECT_EQ(p.kind, FamilyParameterKind::text);
     EXPECT_TRUE(p.categories.empty());
     EXPECT_EQ(p.value, "");
 }
 
 TEST(Schedules, FieldTitleAndCalculated) {
-    auto f = decodeText<ScheduleField>(R"({"name":"Area"})");
+    auto f = readText<ScheduleField>(R"({"name":"Area"})");
     EXPECT_EQ(f.title(), "Area");
     EXPECT_FALSE(f.isCalculated());
     f.heading = "";

@@ -3,6 +3,8 @@
 #include "engine/Math/Json.h"
 #include "engine/Math/JsonCoding.h"
 
+#include "Model/RecordTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,22 +13,14 @@
 namespace zorva {
 namespace {
 
-template <class T>
-T read(std::string_view text) {
-    return Json::decode<T>(Json::parse(text));
-}
+using RecordTesting::keysOf;
+using RecordTesting::readText;
 
-std::vector<std::string> keysOf(const boost::json::value& v) {
-    std::vector<std::string> keys;
-    for (const auto& member : v.as_object()) keys.emplace_back(member.key());
-    return keys;
-}
-
-// Runs `read` and reports the error's kind and path, or fails the test.
+// Runs `readText` and reports the error's kind and path, or fails the test.
 template <class T>
 std::pair<JsonError::Kind, std::string> readFailure(std::string_view text) {
     try {
-        read<T>(text);
+        readText<T>(text);
     } catch (const JsonError& e) {
         return {e.kind(), e.path()};
     }
@@ -46,7 +40,7 @@ BeamGeom beam(Vec2 end) {
 const char* kTriangle = R"({"boundary":[{"x":0,"y":0},{"x":1000,"y":0},{"x":1000,"y":1000}]})";
 
 TEST(SlabRecordsTest, SparseSlabTakesFallbacksAndWritesCoreKeys) {
-    SlabGeom s = read<SlabGeom>(kTriangle);
+    SlabGeom s = readText<SlabGeom>(kTriangle);
     EXPECT_EQ(s.boundary.size(), 3u);
     EXPECT_TRUE(s.holes.empty());
     EXPECT_EQ(s.thickness, 200);
@@ -66,7 +60,7 @@ TEST(SlabRecordsTest, SlopedSlabWithEdgesRoundTrips) {
         R"({"boundary":[{"x":0,"y":0},{"x":5000,"y":0},{"x":5000,"y":4000},{"x":0,"y":4000}],"holes":[],)"
         R"("thickness":200,"topOffset":0,"slope":2,"slopeDirection":1.5707963267948966,)"
         R"("edges":[{"edge":1,"kind":"upstand","width":150,"height":300,"material":"Concrete"}]})";
-    SlabGeom s = read<SlabGeom>(R"({"type":"slab",)" + std::string(text + 1));
+    SlabGeom s = readText<SlabGeom>(R"({"type":"slab",)" + std::string(text + 1));
     ASSERT_TRUE(s.edges);
     EXPECT_EQ((*s.edges)[0], (SlabEdge{1, "upstand", 150, 300, "Concrete"}));
     EXPECT_EQ(Json::write(toJson(s)), text);
@@ -74,11 +68,11 @@ TEST(SlabRecordsTest, SlopedSlabWithEdgesRoundTrips) {
     s.holes = {{{100, 100}, {200, 100}, {200, 200}}, {}};
     s.slopeOrigin = Vec2{-5, 7.5};
     s.edges->push_back({-1, "fascia", 20, 400, std::nullopt});
-    EXPECT_EQ(read<SlabGeom>(Json::write(toJson(s))), s);
+    EXPECT_EQ(readText<SlabGeom>(Json::write(toJson(s))), s);
 }
 
 TEST(SlabRecordsTest, FlatSlabDropsSlopeDirectionAndOrigin) {
-    SlabGeom s = read<SlabGeom>(kTriangle);
+    SlabGeom s = readText<SlabGeom>(kTriangle);
     s.slope = 1e-10;
     s.slopeDirection = 1.2;
     s.slopeOrigin = Vec2{3, 4};
@@ -91,7 +85,7 @@ TEST(SlabRecordsTest, FlatSlabDropsSlopeDirectionAndOrigin) {
 }
 
 TEST(SlabRecordsTest, EmptyEdgesAreNotWrittenAndDifferFromAbsent) {
-    SlabGeom s = read<SlabGeom>(kTriangle);
+    SlabGeom s = readText<SlabGeom>(kTriangle);
     s.edges = std::vector<SlabEdge>{};
     EXPECT_FALSE(toJson(s).as_object().contains("edges"));
     SlabGeom back = Json::decode<SlabGeom>(toJson(s));
@@ -155,16 +149,16 @@ TEST(SlabRecordsTest, ColumnAndBeamRoundTripWithOptionalKeysOnlyWhenPresent) {
     EXPECT_EQ(Json::decode<ColumnGeom>(j), c);
     c.round = true;
     c.profile = "HEA200";
-    EXPECT_EQ(read<ColumnGeom>(Json::write(toJson(c))), c);
+    EXPECT_EQ(readText<ColumnGeom>(Json::write(toJson(c))), c);
 
     BeamGeom b = beam({5000, 10});
     EXPECT_EQ(keysOf(toJson(b)), (std::vector<std::string>{"start", "end", "width", "depth", "topOffset"}));
     EXPECT_EQ(Json::decode<BeamGeom>(toJson(b)), b);
     b.profile = "IPE300";
     b.endTopOffset = 2800;
-    EXPECT_EQ(read<BeamGeom>(Json::write(toJson(b))), b);
+    EXPECT_EQ(readText<BeamGeom>(Json::write(toJson(b))), b);
 
-    ColumnGeom nullProfile = read<ColumnGeom>(
+    ColumnGeom nullProfile = readText<ColumnGeom>(
         R"({"position":{"x":0,"y":0},"width":1,"depth":1,"height":1,"rotation":0,"round":true,"baseOffset":0,"profile":null})");
     EXPECT_FALSE(nullProfile.profile);
 }
@@ -190,7 +184,7 @@ TEST(SlabRecordsTest, BadObjectsFailNamingTheKey) {
 }
 
 TEST(SlabRecordsTest, EqualityAndHashAreFieldwise) {
-    SlabGeom a = read<SlabGeom>(kTriangle);
+    SlabGeom a = readText<SlabGeom>(kTriangle);
     SlabGeom b = a;
     b.topOffset = -0.0;
     EXPECT_EQ(a, b);

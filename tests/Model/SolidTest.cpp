@@ -3,6 +3,8 @@
 #include "engine/Math/Json.h"
 #include "engine/Math/JsonCoding.h"
 
+#include "Model/RecordTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +12,9 @@
 
 namespace zorva {
 namespace {
+
+using RecordTesting::readError;
+using RecordTesting::roundTrip;
 
 SolidGeom box(Vec3 origin, Vec3 size) {
     SolidGeom s;
@@ -26,22 +31,6 @@ SolidSource extrudeRecipe(std::int64_t profileId) {
     src.params = std::vector<double>{0, 300};
     src.inputs = {Geometry(CircleGeom{{0, 0}, 50})};
     return src;
-}
-
-template <class T>
-T roundTrip(const T& value) {
-    return Json::decode<T>(Json::parse(Json::write(toJson(value))));
-}
-
-template <class T>
-JsonError readError(const std::string& text) {
-    try {
-        (void)Json::decode<T>(Json::parse(text));
-    } catch (const JsonError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "read succeeded: " << text;
-    return JsonError(JsonError::Kind::dataCorrupted, "none");
 }
 
 // A fully populated solid: history with a tool, a sketch-driven feature with

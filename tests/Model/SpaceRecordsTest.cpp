@@ -4,6 +4,8 @@
 #include "engine/Math/JsonCoding.h"
 #include "engine/Model/Solid.h"
 
+#include "Model/RecordTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,32 +15,10 @@
 namespace zorva {
 namespace {
 
-template <class T>
-T readText(std::string_view text) {
-    return Json::decode<T>(Json::parse(text));
-}
-
-template <class T>
-T roundTrip(const T& value) {
-    return Json::decode<T>(Json::parse(Json::write(toJson(value))));
-}
-
-std::vector<std::string> keysOf(const boost::json::value& j) {
-    std::vector<std::string> keys;
-    for (const auto& member : j.as_object()) keys.emplace_back(member.key());
-    return keys;
-}
-
-template <class T>
-JsonError readError(std::string_view text) {
-    try {
-        readText<T>(text);
-    } catch (const JsonError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "read did not fail: " << text;
-    return JsonError(JsonError::Kind::dataCorrupted, "none");
-}
+using RecordTesting::keysOf;
+using RecordTesting::readError;
+using RecordTesting::readText;
+using RecordTesting::roundTrip;
 
 // ---- rooms -------------------------------------------------------------------
 

@@ -12,10 +12,10 @@
 namespace zorva {
 namespace {
 
-using RowTesting::decodeText;
+using RecordTesting::keysOf;
+using RecordTesting::readText;
 using RowTesting::expectKeysRequired;
 using RowTesting::expectRoundTrip;
-using RowTesting::keysOf;
 
 RailingTypeDef glassRail(double extension) {
     RailingTypeDef t;

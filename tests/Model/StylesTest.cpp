@@ -11,7 +11,11 @@
 namespace zorva {
 namespace {
 
-using namespace RowTesting;
+using RecordTesting::keysOf;
+using RecordTesting::readText;
+using RowTesting::expectKeysRequired;
+using RowTesting::expectReadFails;
+using RowTesting::expectRoundTrip;
 
 DimStyle architectural() {
     return DimStyle{
@@ -88,7 +92,7 @@ TEST(DimStyleTest, BadValuesFailTheRead) {
     expectReadFails<DimStyle>(withValue("decimals", 2.5), JsonError::Kind::dataCorrupted, "decimals");
     expectReadFails<DimStyle>(withValue("decimals", "2"), JsonError::Kind::typeMismatch, "decimals");
     expectReadFails<DimStyle>(withValue("prefix", nullptr), JsonError::Kind::typeMismatch, "prefix");
-    EXPECT_EQ(decodeText<DimStyle>(withValue("decimals", 3)).decimals, 3);
+    EXPECT_EQ(readText<DimStyle>(withValue("decimals", 3)).decimals, 3);
 }
 
 TEST(DimStyleTest, EqualityAndDrawnValues) {

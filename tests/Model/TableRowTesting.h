@@ -6,6 +6,8 @@
 #include "engine/Math/Json.h"
 #include "engine/Math/JsonCoding.h"
 
+#include "Model/RecordTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,21 +16,10 @@
 
 namespace zorva::RowTesting {
 
-template <class T>
-T decodeText(std::string_view text) {
-    return Json::decode<T>(Json::parse(text));
-}
-
-inline std::vector<std::string> keysOf(const boost::json::value& v) {
-    std::vector<std::string> keys;
-    for (const auto& member : v.as_object()) keys.emplace_back(member.key());
-    return keys;
-}
-
 // Written as text and read back, the value is equal and hashes alike.
 template <class T>
 void expectRoundTrip(const T& value) {
-    T back = decodeText<T>(Json::write(toJson(value)));
+    T back = RecordTesting::readText<T>(Json::write(toJson(value)));
     EXPECT_EQ(back, value);
     EXPECT_EQ(hashOf(back), hashOf(value));
 }
@@ -54,7 +45,7 @@ void expectKeysRequired(const boost::json::value& full, const std::vector<std::s
 template <class T>
 void expectReadFails(std::string_view text, JsonError::Kind kind, std::string_view path) {
     try {
-        decodeText<T>(text);
+        RecordTesting::readText<T>(text);
         ADD_FAILURE() << "read: " << text;
     } catch (const JsonError& e) {
         EXPECT_EQ(e.kind(), kind) << e.what();

@@ -3,6 +3,8 @@
 #include "engine/Math/Json.h"
 #include "engine/Math/JsonCoding.h"
 
+#include "Model/RecordTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,19 +13,10 @@
 namespace zorva {
 namespace {
 
+using RecordTesting::expectPoints;
+using RecordTesting::keysOf;
+
 WallGeom readWall(std::string_view text) { return Json::decode<WallGeom>(Json::parse(text)); }
-
-std::vector<std::string> keysOf(const boost::json::value& v) {
-    std::vector<std::string> keys;
-    for (const auto& member : v.as_object()) keys.emplace_back(member.key());
-    return keys;
-}
-
-void expectPoints(const std::vector<Vec2>& actual, const std::vector<Vec2>& expected) {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < actual.size(); ++i)
-        EXPECT_TRUE(actual[i].isClose(expected[i], 1e-9)) << i << ": " << actual[i].description();
-}
 
 WallGeom wall(Vec2 start, Vec2 end, double thickness, WallJustification justification) {
     WallGeom w;

@@ -1,7 +1,9 @@
 #include "engine/Render/DimensionMeasure.h"
 
-#include "engine/Drafting/StrokeFont.h"
 #include "engine/Model/Styles.h"
+#include "engine/Render/StrokeFont.h"
+
+#include "Render/RenderTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +14,7 @@
 namespace zorva {
 namespace {
 
-DimensionGeom dim(DimKind kind, std::vector<Vec2> points, std::optional<double> rotation = std::nullopt) {
-    DimensionGeom d;
-    d.kind = kind;
-    d.points = std::move(points);
-    d.rotation = rotation;
-    d.style = "Standard";
-    return d;
-}
+using RenderTesting::dim;
 
 DimStyle style(std::int64_t decimals = 2, std::string prefix = "", std::string suffix = "", double linearScale = 1) {
     DimStyle s;

@@ -3,11 +3,13 @@
 #include "engine/Commands/EditorServices.h"
 #include "engine/Commands/EngineStartup.h"
 #include "engine/Drafting/DocumentUpdaters.h"
+#include "engine/Geometry/PointLists.h"
 #include "engine/Model/Document.h"
 #include "engine/Model/Styles.h"
 #include "engine/Render/DrawListBuilder.h"
-#include "engine/Render/PointLists.h"
 #include "engine/Render/RenderHooks.h"
+
+#include "Render/RenderTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +19,9 @@
 namespace zorva {
 namespace {
 
-using DimensionRenderer::primitives;
+using RenderTesting::dim;
 
-DimensionGeom dim(DimKind kind, std::vector<Vec2> points) {
-    DimensionGeom d;
-    d.kind = kind;
-    d.points = std::move(points);
-    d.style = "Standard";
-    return d;
-}
+using DimensionRenderer::primitives;
 
 // Text and arrows 2.5, extension offset 1, extension 1.25, gap 0.8, whole numbers.
 DimStyle standard(ArrowKind arrow = ArrowKind::closedFilled) {

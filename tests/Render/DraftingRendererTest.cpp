@@ -6,14 +6,18 @@
 #include "engine/Render/DrawListBuilder.h"
 #include "engine/Render/RenderHooks.h"
 
+#include "Render/RenderTesting.h"
+
 #include <gtest/gtest.h>
 
 namespace zorva {
 namespace {
 
+using RenderTesting::text;
+
 using Props = std::map<std::string, std::string>;
 
-Entity entity(Geometry g, Props props = {}) {
+Entity entityWithProps(Geometry g, Props props = {}) {
     Entity e;
     e.id = 7;
     e.layer = "0";
@@ -22,14 +26,7 @@ Entity entity(Geometry g, Props props = {}) {
     return e;
 }
 
-TextGeom text(std::string content) {
-    TextGeom t;
-    t.content = std::move(content);
-    t.height = 2.5;
-    return t;
-}
-
-std::optional<std::vector<DrawItem>> draw(const Entity& e, const ZorvaDocument& doc) {
+std::optional<std::vector<DrawItem>> drawEntity(const Entity& e, const ZorvaDocument& doc) {
     return DraftRendering::items(e, doc, DrawOptions{}, RGBA::white, 0.25);
 }
 
@@ -63,42 +60,42 @@ TEST(DraftRenderingHandles, ByKindAndProps) {
         bool handled;
     };
     const Case cases[] = {
-        {"point", entity(Vec2{1, 1}), true},
-        {"plain text", entity(text("x")), false},
-        {"masked text", entity(text("x"), {{"textMask", ""}}), true},
-        {"framed text", entity(text("x"), {{"textFrame", "1"}}), true},
-        {"frame off", entity(text("x"), {{"textFrame", "0"}}), false},
-        {"columns", entity(text("x"), {{"textColumns", "junk"}}), true},
-        {"stacked", entity(text("1\\S1/2;")), true},
-        {"plain dimension", entity(DimensionGeom{}), false},
-        {"toleranced", entity(DimensionGeom{}, {{"dimTol", "sym:1"}}), true},
-        {"plain hatch", entity(hatch), false},
-        {"gradient", entity(hatch, {{"gradient", "linear"}}), true},
-        {"pattern type", entity(hatch, {{"patternType", ""}}), true},
-        {"clipped", entity(insert, {{"xclip", "0,0;1,0;1,1"}}), true},
-        {"clip off", entity(insert, {{"xclip", "0,0;1,0;1,1"}, {"xclipOff", "1"}}), false},
-        {"clip on", entity(insert, {{"xclip", "0,0;1,0;1,1"}, {"xclipOff", "0"}}), true},
-        {"styled leader", entity(leader, {{"mleaderstyle", "A"}}), true},
-        {"plain image", entity(image, {{"imageBrightness", "50"}, {"imageFade", "junk"}}), false},
-        {"brighter", entity(image, {{"imageBrightness", "50.5"}}), true},
-        {"clamped fade", entity(image, {{"imageFade", "-3"}}), false},
-        {"empty merge", entity(table, {{"tableMerge", ""}}), false},
-        {"merge", entity(table, {{"tableMerge", "0,0,1,2"}}), true},
-        {"table style", entity(table, {{"tablestyle", "S"}}), true},
-        {"line", entity(LineGeom{{0, 0}, {1, 0}}), false},
-        {"annotative line", entity(LineGeom{{0, 0}, {1, 0}}, {{"annoScales", ""}}), true},
+        {"point", entityWithProps(Vec2{1, 1}), true},
+        {"plain text", entityWithProps(text("x")), false},
+        {"masked text", entityWithProps(text("x"), {{"textMask", ""}}), true},
+        {"framed text", entityWithProps(text("x"), {{"textFrame", "1"}}), true},
+        {"frame off", entityWithProps(text("x"), {{"textFrame", "0"}}), false},
+        {"columns", entityWithProps(text("x"), {{"textColumns", "junk"}}), true},
+        {"stacked", entityWithProps(text("1\\S1/2;")), true},
+        {"plain dimension", entityWithProps(DimensionGeom{}), false},
+        {"toleranced", entityWithProps(DimensionGeom{}, {{"dimTol", "sym:1"}}), true},
+        {"plain hatch", entityWithProps(hatch), false},
+        {"gradient", entityWithProps(hatch, {{"gradient", "linear"}}), true},
+        {"pattern type", entityWithProps(hatch, {{"patternType", ""}}), true},
+        {"clipped", entityWithProps(insert, {{"xclip", "0,0;1,0;1,1"}}), true},
+        {"clip off", entityWithProps(insert, {{"xclip", "0,0;1,0;1,1"}, {"xclipOff", "1"}}), false},
+        {"clip on", entityWithProps(insert, {{"xclip", "0,0;1,0;1,1"}, {"xclipOff", "0"}}), true},
+        {"styled leader", entityWithProps(leader, {{"mleaderstyle", "A"}}), true},
+        {"plain image", entityWithProps(image, {{"imageBrightness", "50"}, {"imageFade", "junk"}}), false},
+        {"brighter", entityWithProps(image, {{"imageBrightness", "50.5"}}), true},
+        {"clamped fade", entityWithProps(image, {{"imageFade", "-3"}}), false},
+        {"empty merge", entityWithProps(table, {{"tableMerge", ""}}), false},
+        {"merge", entityWithProps(table, {{"tableMerge", "0,0,1,2"}}), true},
+        {"table style", entityWithProps(table, {{"tablestyle", "S"}}), true},
+        {"line", entityWithProps(LineGeom{{0, 0}, {1, 0}}), false},
+        {"annotative line", entityWithProps(LineGeom{{0, 0}, {1, 0}}, {{"annoScales", ""}}), true},
     };
     for (const auto& c : cases) EXPECT_EQ(DraftRendering::handles(c.e), c.handled) << c.name;
 }
 
 TEST_F(DraftRenderingTest, AnnotationScalesHideOtherScales) {
-    const auto e = entity(text("note"), {{"annoScales", "1:50; 1:100"}});
+    const auto e = entityWithProps(text("note"), {{"annoScales", "1:50; 1:100"}});
     EXPECT_TRUE(DraftRendering::annotationVisible(e, doc));  // ANNOALLVISIBLE absent
     doc.setVariable("ANNOALLVISIBLE", "1");
     EXPECT_TRUE(DraftRendering::annotationVisible(e, doc));
     doc.setVariable("ANNOALLVISIBLE", "0");
     EXPECT_FALSE(DraftRendering::annotationVisible(e, doc));  // CANNOSCALE absent: factor 1
-    EXPECT_TRUE(DraftRendering::annotationVisible(entity(text("x"), {{"annoScales", "junk;;1:1"}}), doc));
+    EXPECT_TRUE(DraftRendering::annotationVisible(entityWithProps(text("x"), {{"annoScales", "junk;;1:1"}}), doc));
     doc.setVariable("CANNOSCALE", "1:100");
     EXPECT_TRUE(DraftRendering::annotationVisible(e, doc));
     doc.setVariable("CANNOSCALE", "1 = 50");
@@ -106,17 +103,17 @@ TEST_F(DraftRenderingTest, AnnotationScalesHideOtherScales) {
     doc.setVariable("CANNOSCALE", "1:20");
     EXPECT_FALSE(DraftRendering::annotationVisible(e, doc));
     doc.setVariable("CANNOSCALE", "2:1");
-    EXPECT_TRUE(DraftRendering::annotationVisible(entity(text("x"), {{"annoScales", "4:2"}}), doc));
-    EXPECT_TRUE(DraftRendering::annotationVisible(entity(text("x")), doc));
+    EXPECT_TRUE(DraftRendering::annotationVisible(entityWithProps(text("x"), {{"annoScales", "4:2"}}), doc));
+    EXPECT_TRUE(DraftRendering::annotationVisible(entityWithProps(text("x")), doc));
 
     // Hidden handled entities show nothing; shown unhandled kinds go back to
     // the builder.
     doc.setVariable("CANNOSCALE", "1:20");
-    EXPECT_EQ(draw(entity(text("x"), {{"annoScales", "1:50"}, {"textMask", "2"}}), doc), std::vector<DrawItem>{});
-    const auto line = entity(LineGeom{{0, 0}, {1, 0}}, {{"annoScales", "1:50"}});
-    EXPECT_EQ(draw(line, doc), std::vector<DrawItem>{});
+    EXPECT_EQ(drawEntity(entityWithProps(text("x"), {{"annoScales", "1:50"}, {"textMask", "2"}}), doc), std::vector<DrawItem>{});
+    const auto line = entityWithProps(LineGeom{{0, 0}, {1, 0}}, {{"annoScales", "1:50"}});
+    EXPECT_EQ(drawEntity(line, doc), std::vector<DrawItem>{});
     doc.setVariable("CANNOSCALE", "1:50");
-    EXPECT_EQ(draw(line, doc), std::nullopt);
+    EXPECT_EQ(drawEntity(line, doc), std::nullopt);
 }
 
 TEST_F(DraftRenderingTest, EntryOrderAndDispatch) {
@@ -132,61 +129,61 @@ TEST_F(DraftRenderingTest, EntryOrderAndDispatch) {
     // Points: only a whole, non-zero PDMODE reaches the point renderer.
     auto& r = DraftRendering::renderers();
     r.point = marker(mark);
-    const auto point = entity(Vec2{1, 2});
-    EXPECT_EQ(draw(point, doc), std::nullopt);
+    const auto point = entityWithProps(Vec2{1, 2});
+    EXPECT_EQ(drawEntity(point, doc), std::nullopt);
     for (const char* mode : {"0", "x", "2.5"}) {
         doc.setVariable("PDMODE", mode);
-        EXPECT_EQ(draw(point, doc), std::nullopt) << mode;
+        EXPECT_EQ(drawEntity(point, doc), std::nullopt) << mode;
     }
     doc.setVariable("PDMODE", "3");
-    EXPECT_EQ(draw(point, doc), mark);
+    EXPECT_EQ(drawEntity(point, doc), mark);
 
     // A leader goes to its renderer only with a stored multileader style.
     r.leader = marker(mark);
-    const auto leader = entity(LeaderGeom{}, {{"mleaderstyle", "Callout"}});
-    EXPECT_EQ(draw(leader, doc), std::nullopt);
+    const auto leader = entityWithProps(LeaderGeom{}, {{"mleaderstyle", "Callout"}});
+    EXPECT_EQ(drawEntity(leader, doc), std::nullopt);
     doc.setVariable("MLSTYLE:Callout", "arrow=open");
-    EXPECT_EQ(draw(leader, doc), mark);
+    EXPECT_EQ(drawEntity(leader, doc), mark);
 
     // Complex line types come before the annotation-scale test.
     doc.setVariable("ANNOALLVISIBLE", "0");
     doc.setVariable("CANNOSCALE", "1:20");
     r.complexLinetype = marker({});
-    const auto line = entity(LineGeom{{0, 0}, {1, 0}}, {{"annoScales", "1:50"}});
-    EXPECT_EQ(draw(line, doc), std::vector<DrawItem>{});
+    const auto line = entityWithProps(LineGeom{{0, 0}, {1, 0}}, {{"annoScales", "1:50"}});
+    EXPECT_EQ(drawEntity(line, doc), std::vector<DrawItem>{});
     r.complexLinetype = marker(mark);
-    EXPECT_EQ(draw(line, doc), mark);
+    EXPECT_EQ(drawEntity(line, doc), mark);
     // ... and are asked about curves only.
-    EXPECT_EQ(draw(entity(text("x"), {{"annoScales", "1:50"}}), doc), std::vector<DrawItem>{});
+    EXPECT_EQ(drawEntity(entityWithProps(text("x"), {{"annoScales", "1:50"}}), doc), std::vector<DrawItem>{});
 
     // Graphic styles take precedence over everything, even with no items.
     calls = 0;
     r.graphicStyles = marker({});
-    EXPECT_EQ(draw(point, doc), std::vector<DrawItem>{});
+    EXPECT_EQ(drawEntity(point, doc), std::vector<DrawItem>{});
     EXPECT_EQ(calls, 1);
     r.graphicStyles = nullptr;
     r.transparency = marker(mark);
-    EXPECT_EQ(draw(entity(text("plain")), doc), mark);
+    EXPECT_EQ(drawEntity(entityWithProps(text("plain")), doc), mark);
     r.transparency = nullptr;
 
     // Kinds whose renderer is not linked in are left to the builder.
     r.point = nullptr;
-    EXPECT_EQ(draw(point, doc), std::nullopt);
-    EXPECT_EQ(draw(entity(DimensionGeom{}, {{"dimAlt", ""}}), doc), std::nullopt);
+    EXPECT_EQ(drawEntity(point, doc), std::nullopt);
+    EXPECT_EQ(drawEntity(entityWithProps(DimensionGeom{}, {{"dimAlt", ""}}), doc), std::nullopt);
 }
 
 TEST_F(DraftRenderingTest, StrokeFontStylesAreDrawnHereWithoutProps) {
     doc.textStyles.mut().push_back(TextStyle{"Standard", "Helvetica", 0, 1, 0});
     doc.textStyles.mut().push_back(TextStyle{"Shx", "romans.shx", 0, 1, 0});
     auto t = text("AB");
-    EXPECT_EQ(draw(entity(t), doc), std::nullopt);
+    EXPECT_EQ(drawEntity(entityWithProps(t), doc), std::nullopt);
     t.style = "SHX";
-    const auto items = draw(entity(t), doc);
+    const auto items = drawEntity(entityWithProps(t), doc);
     ASSERT_TRUE(items);
     ASSERT_FALSE(items->empty());
     for (const auto& i : *items) EXPECT_TRUE(i.asStroke());
     // A tag text is left to the tag route whatever its style.
-    EXPECT_EQ(draw(entity(t, {{"tagOf", "12"}}), doc), std::nullopt);
+    EXPECT_EQ(drawEntity(entityWithProps(t, {{"tagOf", "12"}}), doc), std::nullopt);
 }
 
 TEST_F(DraftRenderingTest, InstalledIntoTheDrawListAndTheKernel) {
@@ -194,7 +191,7 @@ TEST_F(DraftRenderingTest, InstalledIntoTheDrawListAndTheKernel) {
     const auto savedGeometry = GeometryServices::hooks();
     DraftRendering::install();
 
-    const auto masked = entity(text("masked"), {{"textMask", "1.5"}, {"textFrame", "1"}});
+    const auto masked = entityWithProps(text("masked"), {{"textMask", "1.5"}, {"textFrame", "1"}});
     const auto items = DrawListBuilder::items(masked, doc);
     ASSERT_GE(items.size(), 3u);
     EXPECT_TRUE(items.front().asFill());

@@ -1,6 +1,6 @@
+#include "engine/Geometry/PointLists.h"
 #include "engine/Model/Document.h"
 #include "engine/Render/HatchPatterns.h"
-#include "engine/Render/PointLists.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 using HatchPatterns::Family;
 using Loops = std::vector<std::vector<Vec2>>;
 
-const Loops kSquare{{{0, 0}, {100, 0}, {100, 100}, {0, 100}}};
+const Loops kSquareLoops{{{0, 0}, {100, 0}, {100, 100}, {0, 100}}};
 
 double totalLength(const Loops& pieces) {
     double sum = 0;
@@ -104,14 +104,14 @@ TEST(HatchPatternsTest, RegisterCustomPatterns) {
 TEST(HatchPatternsTest, LinesFillTheLoops) {
     // Horizontal lines 10 apart over a 100 square: 11 lines of 100 (the edges included).
     ASSERT_TRUE(HatchPatterns::registerPattern("zz-h10", "0,0,0,0,10"));
-    const auto lines = HatchPatterns::lines(kSquare, "zz-h10", 1, 0);
+    const auto lines = HatchPatterns::lines(kSquareLoops, "zz-h10", 1, 0);
     EXPECT_GE(lines.size(), 10u);
     EXPECT_LE(lines.size(), 11u);
     EXPECT_NEAR(totalLength(lines), double(lines.size()) * 100, 1e-6);
-    EXPECT_TRUE(allInside(lines, kSquare));
+    EXPECT_TRUE(allInside(lines, kSquareLoops));
 
     // A hole is left out.
-    const Loops ring{kSquare[0], {{30, 30}, {70, 30}, {70, 70}, {30, 70}}};
+    const Loops ring{kSquareLoops[0], {{30, 30}, {70, 30}, {70, 70}, {30, 70}}};
     const auto holed = HatchPatterns::lines(ring, "zz-h10", 1, 0);
     EXPECT_TRUE(allInside(holed, ring));
     // Lines 40, 50 and 60 lose 40 each; those along the hole's edges may too.
@@ -120,14 +120,14 @@ TEST(HatchPatternsTest, LinesFillTheLoops) {
     EXPECT_LE(lost, 200 + 1e-6);
 
     // Scale and angle: ANSI31 at scale 10 is 45° lines 31.75 apart.
-    const auto ansi = HatchPatterns::lines(kSquare, "ansi31", 10, 0);
-    EXPECT_TRUE(allInside(ansi, kSquare));
+    const auto ansi = HatchPatterns::lines(kSquareLoops, "ansi31", 10, 0);
+    EXPECT_TRUE(allInside(ansi, kSquareLoops));
     for (const auto& piece : ansi) {
         ASSERT_EQ(piece.size(), 2u);
         const Vec2 d = piece[1] - piece[0];
         EXPECT_NEAR(std::fabs(d.x), std::fabs(d.y), 1e-9);
     }
-    const auto turned = HatchPatterns::lines(kSquare, "zz-h10", 1, kPi / 2);
+    const auto turned = HatchPatterns::lines(kSquareLoops, "zz-h10", 1, kPi / 2);
     for (const auto& piece : turned) EXPECT_NEAR(piece[0].x, piece[1].x, 1e-9);
 }
 
@@ -145,16 +145,16 @@ TEST(HatchPatternsTest, DashesDotsAndOrigin) {
     for (const auto& p : shifted) EXPECT_NEAR(p[0].y, 10, 1e-9);
 
     ASSERT_TRUE(HatchPatterns::registerPattern("zz-dots", "0,0,0,0,10,0,-25"));
-    const auto dots = HatchPatterns::lines(kSquare, "zz-dots", 1, 0);
+    const auto dots = HatchPatterns::lines(kSquareLoops, "zz-dots", 1, 0);
     ASSERT_FALSE(dots.empty());
     for (const auto& d : dots) EXPECT_EQ(d.size(), 1u);
 }
 
 TEST(HatchPatternsTest, BadInputGivesNoLines) {
-    EXPECT_TRUE(HatchPatterns::lines(kSquare, "NO-SUCH", 1, 0).empty());
-    EXPECT_TRUE(HatchPatterns::lines(kSquare, "SOLID", 1, 0).empty());
-    EXPECT_TRUE(HatchPatterns::lines(kSquare, "ANSI31", 0, 0).empty());
-    EXPECT_TRUE(HatchPatterns::lines(kSquare, "ANSI31", std::nan(""), 0).empty());
+    EXPECT_TRUE(HatchPatterns::lines(kSquareLoops, "NO-SUCH", 1, 0).empty());
+    EXPECT_TRUE(HatchPatterns::lines(kSquareLoops, "SOLID", 1, 0).empty());
+    EXPECT_TRUE(HatchPatterns::lines(kSquareLoops, "ANSI31", 0, 0).empty());
+    EXPECT_TRUE(HatchPatterns::lines(kSquareLoops, "ANSI31", std::nan(""), 0).empty());
     EXPECT_TRUE(HatchPatterns::lines({{{0, 0}, {1, 1}}}, "ANSI31", 1, 0).empty());
     EXPECT_TRUE(HatchPatterns::lines({{{0, 0}, {kInfinity, 0}, {1, 1}}}, "ANSI31", 1, 0).empty());
     // A tiny scale over a huge area would need billions of lines: none, at once.

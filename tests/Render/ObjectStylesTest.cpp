@@ -9,7 +9,7 @@
 namespace zorva {
 namespace {
 
-const std::vector<Vec2> kSquare{{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}};
+const std::vector<Vec2> kSquareOutline{{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}};
 
 TEST(ObjectStylesTest, CodingMergingAndCategories) {
     ObjectStyle style;
@@ -61,9 +61,9 @@ TEST(ObjectStylesTest, ApplyTellsCutFromProjection) {
     style.cutFill = RGBA(0.3, 0.3, 0.3, 1);
     const StrokeStyle pen{RGBA(0, 0, 0, 0.5), 0.35, {}};
     const std::vector<DrawItem> items{
-        DrawItem::fill({kSquare}, RGBA(0, 0, 0, 0.3)),
+        DrawItem::fill({kSquareOutline}, RGBA(0, 0, 0, 0.3)),
         DrawItem::stroke({{0, 0}, {1000, 0}}, false, pen),        // on the cut outline
-        DrawItem::stroke(kSquare, true, pen),                     // the whole outline
+        DrawItem::stroke(kSquareOutline, true, pen),                     // the whole outline
         DrawItem::stroke({{0, 0}, {500, 500}}, false, pen),       // across it: seen
         DrawItem::stroke({{2000, 0}, {3000, 0}}, false, pen),     // elsewhere: seen
     };
@@ -82,7 +82,7 @@ TEST(ObjectStylesTest, ApplyTellsCutFromProjection) {
 TEST(ObjectStylesTest, CutPatternAddsItsLinesAfterTheFill) {
     ObjectStyle style;
     style.cutPattern = "ANSI31";
-    const std::vector<DrawItem> items{DrawItem::fill({kSquare}, RGBA::black), DrawItem::stroke(kSquare, true, {})};
+    const std::vector<DrawItem> items{DrawItem::fill({kSquareOutline}, RGBA::black), DrawItem::stroke(kSquareOutline, true, {})};
     const auto out = ObjectStyles::apply(style, items);
     ASSERT_GT(out.size(), 3u);
     EXPECT_TRUE(out.front().asFill());

@@ -1,7 +1,8 @@
+#include "engine/BIM/BIMContext.h"
+#include "engine/BIM/ElementOutlines.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Geometry/GeometryServices.h"
 #include "engine/Model/Document.h"
-#include "engine/Render/PlanContext.h"
 #include "engine/Render/PlanRepresentation.h"
 #include "engine/Render/RenderHooks.h"
 
@@ -31,12 +32,12 @@ std::int64_t addWall(ZorvaDocument& doc, Vec2 a, Vec2 b, double thickness = 200)
 
 const BIMElement& element(const ZorvaDocument& doc, std::int64_t id) { return doc.elements[*doc.elementIndex(id)]; }
 
-TEST(PlanContextTest, CornerWallsMitre) {
+TEST(BIMContextTest, CornerWallsMitre) {
     ZorvaDocument doc;
     const auto a = addWall(doc, {-1000, 0}, {0, 0});
     const auto b = addWall(doc, {0, 0}, {0, 1000});
-    const PlanContext ctx(doc);
-    const auto ja = ctx.join(*ctx.wall(a)), jb = ctx.join(*ctx.wall(b));
+    const BIMContext ctx(doc);
+    const auto ja = ctx.join(*ctx.frame(a)), jb = ctx.join(*ctx.frame(b));
     expectNear(ja.endR, {100, -100});
     expectNear(jb.startR, {100, -100});
     expectNear(ja.endL, {-100, 100});
@@ -44,26 +45,26 @@ TEST(PlanContextTest, CornerWallsMitre) {
     EXPECT_FALSE(ja.endCap);
     EXPECT_FALSE(jb.startCap);
     EXPECT_TRUE(ja.startCap);
-    const auto outline = ctx.outline(*ctx.wall(a));
+    const auto outline = ctx.outline(*ctx.frame(a));
     ASSERT_EQ(outline.size(), 4u);
     EXPECT_GT(GeometryOps::signedArea(outline), 0);  // counter-clockwise
     // "none" keeps a square end out of the join.
     doc.elements.mut(1).props["joinStart"] = "none";
-    const PlanContext apart(doc);
-    EXPECT_TRUE(apart.join(*apart.wall(a)).endCap);
-    expectNear(apart.join(*apart.wall(a)).endR, {0, -100});
+    const BIMContext apart(doc);
+    EXPECT_TRUE(apart.join(*apart.frame(a)).endCap);
+    expectNear(apart.join(*apart.frame(a)).endR, {0, -100});
 }
 
-TEST(PlanContextTest, TJunctionStopsAtTheHostFaceAndOpensIt) {
+TEST(BIMContextTest, TJunctionStopsAtTheHostFaceAndOpensIt) {
     ZorvaDocument doc;
     const auto host = addWall(doc, {0, 0}, {4000, 0});
     const auto stem = addWall(doc, {2000, 1000}, {2000, 0}, 100);
-    const PlanContext ctx(doc);
-    const auto j = ctx.join(*ctx.wall(stem));
+    const BIMContext ctx(doc);
+    const auto j = ctx.join(*ctx.frame(stem));
     EXPECT_FALSE(j.endCap);
     EXPECT_NEAR(j.endL.y, 100, 1e-9);
     EXPECT_NEAR(j.endR.y, 100, 1e-9);
-    const auto h = ctx.join(*ctx.wall(host));
+    const auto h = ctx.join(*ctx.frame(host));
     ASSERT_EQ(h.gaps.size(), 1u);
     EXPECT_EQ(h.gaps[0].side, 1);
     EXPECT_NEAR(h.gaps[0].s0, 1950, 1e-9);
@@ -77,7 +78,7 @@ TEST(PlanContextTest, TJunctionStopsAtTheHostFaceAndOpensIt) {
     EXPECT_EQ(faces, 2);
 }
 
-TEST(PlanContextTest, OpeningsCutPieces) {
+TEST(BIMContextTest, OpeningsCutPieces) {
     ZorvaDocument doc;
     const auto wall = addWall(doc, {0, 0}, {4000, 0});
     OpeningGeom door;
@@ -91,25 +92,29 @@ TEST(PlanContextTest, OpeningsCutPieces) {
     niche.offset = 600;
     niche.depth = 50;
     doc.addElement(niche);
-    const PlanContext ctx(doc);
-    const auto cuts = ctx.cuts(*ctx.wall(wall));
-    ASSERT_EQ(cuts.size(), 1u);  // the niche cuts nothing through
+    const BIMContext ctx(doc);
+    // Plans cut the wall only where openings pass through it; the niche is
+    // one of the cuts the wall's 3D bands decide about.
+    EXPECT_EQ(ctx.cuts(*ctx.frame(wall)).size(), 2u);
+    const auto through = ctx.throughOpenings(wall);
+    const auto cuts = ctx.cuts(*ctx.frame(wall), &through);
+    ASSERT_EQ(cuts.size(), 1u);
     EXPECT_DOUBLE_EQ(cuts[0].s0, 1550);
     EXPECT_DOUBLE_EQ(cuts[0].s1, 2450);
-    const auto pieces = ctx.pieces(*ctx.wall(wall));
+    const auto pieces = ctx.pieces(*ctx.frame(wall), &through);
     ASSERT_EQ(pieces.size(), 2u);
     EXPECT_DOUBLE_EQ(pieces[0].s1, 1550);
     EXPECT_DOUBLE_EQ(pieces[1].s0, 2450);
     EXPECT_TRUE(pieces[0].endEdgeVisible && pieces[1].startEdgeVisible);
 }
 
-TEST(PlanContextTest, CurvedWallFrame) {
+TEST(BIMContextTest, CurvedWallFrame) {
     WallGeom g;
     g.start = {0, 0};
     g.end = {2000, 0};
     g.bulge = 1;
     g.thickness = 100;
-    const auto w = PlanContext::Wall::make(1, 0, g);
+    const auto w = WallFrame::make(1, 0, g);
     ASSERT_TRUE(w);
     ASSERT_TRUE(w->isCurved());
     EXPECT_NEAR(w->L, 1000 * kPi, 1e-9);
@@ -119,7 +124,7 @@ TEST(PlanContextTest, CurvedWallFrame) {
     EXPECT_NEAR(s, 700, 1e-6);
     EXPECT_NEAR(t, 30, 1e-6);
     g.end = g.start;
-    EXPECT_FALSE(PlanContext::Wall::make(1, 0, g));
+    EXPECT_FALSE(WallFrame::make(1, 0, g));
 }
 
 // ---- symbols of every kind ---------------------------------------------------------
@@ -240,10 +245,10 @@ TEST(PlanRepresentationTest, ContextIsCachedPerDocument) {
     copy.ensureLayer("NEW");
     const auto relayered = PlanRepresentation::context(copy);
     EXPECT_NE(relayered, first);
-    EXPECT_EQ(relayered->model, first->model);
+    EXPECT_EQ(relayered->modelPointer(), first->modelPointer());
     // A moved wall: everything is worked out again.
     copy.elements.mut(0).name = "renamed";
-    EXPECT_NE(PlanRepresentation::context(copy)->model, first->model);
+    EXPECT_NE(PlanRepresentation::context(copy)->modelPointer(), first->modelPointer());
 }
 
 TEST(PlanRepresentationTest, OutlinesBoundsAndDistances) {
@@ -295,24 +300,24 @@ TEST(PlanRepresentationTest, Helpers) {
     c.position = {10, 0};
     c.rotation = kPi / 2;
     c.size = {4, 2, 1};
-    const auto poly = PlanRepresentation::componentPoly(c);
+    const auto poly = ElementOutlines::componentPoly(c);
     expectNear(poly[0], {11, -2});
     expectNear(poly[2], {9, 2});
-    EXPECT_GT(GeometryOps::signedArea(PlanRepresentation::beamPoly({{0, 0}, {10, 0}, 2, 1, 0, {}, {}})), 0);
-    EXPECT_TRUE(PlanRepresentation::beamPoly({{1, 1}, {1, 1}, 2, 1, 0, {}, {}}).empty());
+    EXPECT_GT(GeometryOps::signedArea(ElementOutlines::beamPoly({{0, 0}, {10, 0}, 2, 1, 0, {}, {}})), 0);
+    EXPECT_TRUE(ElementOutlines::beamPoly({{1, 1}, {1, 1}, 2, 1, 0, {}, {}}).empty());
     ColumnGeom round;
     round.round = true;
     round.width = 400;
-    EXPECT_GT(PlanRepresentation::columnPoly(round).size(), 8u);
+    EXPECT_GT(ElementOutlines::columnPoly(round).size(), 8u);
 
     BIMElement wall;
-    EXPECT_FALSE(PlanRepresentation::wrapsEnds(wall, doc));
+    EXPECT_FALSE(ElementOutlines::wrapsEnds(wall, doc));
     doc.setVariable("WALLWRAPENDS", "1");
-    EXPECT_TRUE(PlanRepresentation::wrapsEnds(wall, doc));
+    EXPECT_TRUE(ElementOutlines::wrapsEnds(wall, doc));
     wall.props["wrapEnds"] = "0";
-    EXPECT_FALSE(PlanRepresentation::wrapsEnds(wall, doc));
+    EXPECT_FALSE(ElementOutlines::wrapsEnds(wall, doc));
     wall.props["wrapInserts"] = "1";
-    EXPECT_TRUE(PlanRepresentation::wrapsInserts(wall, doc));
+    EXPECT_TRUE(ElementOutlines::wrapsInserts(wall, doc));
 }
 
 TEST(PlanRepresentationTest, TileGrid) {

@@ -1,5 +1,5 @@
+#include "engine/Geometry/PointLists.h"
 #include "engine/Render/DrawList.h"
-#include "engine/Render/PointLists.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ void expectPoints(const Points& actual, const Points& expected, double tol = 1e-
     }
 }
 
-const Points kSquare{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+const Points kSquarePoints{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
 
 TEST(PointListsTest, CircleHasNoClosingRepeat) {
     expectPoints(RG::circle({1, 1}, 2, 4), {{3, 1}, {1, 3}, {-1, 1}, {1, -1}});
@@ -46,12 +46,12 @@ TEST(PointListsTest, Dedupe) {
 }
 
 TEST(PointListsTest, OffsetPolygonMitresAndOrients) {
-    expectPoints(RG::offsetPolygon(kSquare, 1), {{-1, -1}, {11, -1}, {11, 11}, {-1, 11}});
-    expectPoints(RG::offsetPolygon(kSquare, -1), {{1, 1}, {9, 1}, {9, 9}, {1, 9}});
+    expectPoints(RG::offsetPolygon(kSquarePoints, 1), {{-1, -1}, {11, -1}, {11, 11}, {-1, 11}});
+    expectPoints(RG::offsetPolygon(kSquarePoints, -1), {{1, 1}, {9, 1}, {9, 9}, {1, 9}});
     // A clockwise loop comes back counter-clockwise, with its closing duplicate gone.
     const Points clockwise{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
     expectPoints(RG::offsetPolygon(clockwise, 1), {{11, -1}, {11, 11}, {-1, 11}, {-1, -1}});
-    EXPECT_EQ(RG::offsetPolygon(kSquare, 0), kSquare);
+    EXPECT_EQ(RG::offsetPolygon(kSquarePoints, 0), kSquarePoints);
     EXPECT_EQ(RG::offsetPolygon({{0, 0}, {1, 1}}, 1), (Points{{0, 0}, {1, 1}}));
     // A needle-sharp corner would mitre far away: it moves along its bisector instead.
     const auto spike = RG::offsetPolygon({{0, 0}, {100, 0}, {0, 1}}, 1);
@@ -59,39 +59,39 @@ TEST(PointListsTest, OffsetPolygonMitresAndOrients) {
 }
 
 TEST(PointListsTest, ClipPolylineEvenOdd) {
-    const Loops ring{kSquare, {{4, 4}, {6, 4}, {6, 6}, {4, 6}}};
+    const Loops ring{kSquarePoints, {{4, 4}, {6, 4}, {6, 6}, {4, 6}}};
     const auto pieces = RG::clipPolyline({{-5, 5}, {15, 5}}, ring);
     ASSERT_EQ(pieces.size(), 2u);
     expectPoints(pieces[0], {{0, 5}, {4, 5}});
     expectPoints(pieces[1], {{6, 5}, {10, 5}});
     // Inside pieces that meet join up across vertices.
-    const auto bent = RG::clipPolyline({{2, 2}, {5, 2}, {5, 20}}, {kSquare});
+    const auto bent = RG::clipPolyline({{2, 2}, {5, 2}, {5, 20}}, {kSquarePoints});
     ASSERT_EQ(bent.size(), 1u);
     expectPoints(bent[0], {{2, 2}, {5, 2}, {5, 10}});
-    EXPECT_TRUE(RG::clipPolyline({{1, 1}}, {kSquare}).empty());
+    EXPECT_TRUE(RG::clipPolyline({{1, 1}}, {kSquarePoints}).empty());
     EXPECT_TRUE(RG::clipPolyline({{1, 1}, {2, 2}}, {{{0, 0}, {1, 1}}}).empty());
 }
 
 TEST(PointListsTest, ClipHalfPlaneAndSegment) {
-    expectPoints(RG::clipHalfPlane(kSquare, {1, 0}, 4), {{0, 0}, {4, 0}, {4, 10}, {0, 10}});
-    EXPECT_TRUE(RG::clipHalfPlane(kSquare, {1, 0}, -1).empty());
+    expectPoints(RG::clipHalfPlane(kSquarePoints, {1, 0}, 4), {{0, 0}, {4, 0}, {4, 10}, {0, 10}});
+    EXPECT_TRUE(RG::clipHalfPlane(kSquarePoints, {1, 0}, -1).empty());
     EXPECT_TRUE(RG::clipHalfPlane({{0, 0}, {1, 1}}, {1, 0}, 5).empty());
 
-    const auto pieces = RG::clipSegment({-5, 5}, {15, 5}, {kSquare, {{4, 4}, {6, 4}, {6, 6}, {4, 6}}});
+    const auto pieces = RG::clipSegment({-5, 5}, {15, 5}, {kSquarePoints, {{4, 4}, {6, 4}, {6, 6}, {4, 6}}});
     ASSERT_EQ(pieces.size(), 2u);
     expectPoints({pieces[0].first, pieces[0].second, pieces[1].first, pieces[1].second}, {{0, 5}, {4, 5}, {6, 5}, {10, 5}});
     // Squares side by side: the pieces inside each touch and merge into one.
-    const auto merged = RG::clipSegment({-1, 5}, {21, 5}, {kSquare, {{10, 0}, {20, 0}, {20, 10}, {10, 10}}});
+    const auto merged = RG::clipSegment({-1, 5}, {21, 5}, {kSquarePoints, {{10, 0}, {20, 0}, {20, 10}, {10, 10}}});
     ASSERT_EQ(merged.size(), 1u);
     expectPoints({merged[0].first, merged[0].second}, {{0, 5}, {20, 5}});
-    EXPECT_TRUE(RG::clipSegment({1, 1}, {1, 1 + 1e-12}, {kSquare}).empty());
+    EXPECT_TRUE(RG::clipSegment({1, 1}, {1, 1 + 1e-12}, {kSquarePoints}).empty());
 }
 
 TEST(PointListsTest, ConvexHullAndConvexity) {
     expectPoints(RG::convexHull({{0, 0}, {5, 5}, {10, 0}, {5, 2}, {10, 10}, {0, 10}, {5, 0}}),
                  {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
     EXPECT_EQ(RG::convexHull({{3, 1}, {1, 2}}), (Points{{1, 2}, {3, 1}}));
-    EXPECT_TRUE(RG::isConvex(kSquare));
+    EXPECT_TRUE(RG::isConvex(kSquarePoints));
     EXPECT_TRUE(RG::isConvex({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}));
     EXPECT_FALSE(RG::isConvex({{0, 0}, {10, 0}, {10, 10}, {5, 5}, {0, 10}}));
     // A pentagram turns the same way at every corner, but twice round.
@@ -109,10 +109,10 @@ TEST(PointListsTest, TriangleArrow) {
 TEST(PointListsTest, DistanceToItems) {
     const StrokeStyle pen;
     EXPECT_DOUBLE_EQ(RG::distance({5, 3}, DrawItem::stroke({{0, 0}, {10, 0}}, false, pen)), 3);
-    EXPECT_DOUBLE_EQ(RG::distance({-2, 5}, DrawItem::stroke(kSquare, true, pen)), 2);
-    EXPECT_DOUBLE_EQ(RG::distance({-2, 5}, DrawItem::stroke(kSquare, false, pen)), std::sqrt(4.0 + 25.0));
-    EXPECT_DOUBLE_EQ(RG::distance({5, 5}, DrawItem::fill({kSquare}, RGBA::black)), 0);
-    EXPECT_DOUBLE_EQ(RG::distance({5, 12}, DrawItem::fill({kSquare}, RGBA::black)), 2);
+    EXPECT_DOUBLE_EQ(RG::distance({-2, 5}, DrawItem::stroke(kSquarePoints, true, pen)), 2);
+    EXPECT_DOUBLE_EQ(RG::distance({-2, 5}, DrawItem::stroke(kSquarePoints, false, pen)), std::sqrt(4.0 + 25.0));
+    EXPECT_DOUBLE_EQ(RG::distance({5, 5}, DrawItem::fill({kSquarePoints}, RGBA::black)), 0);
+    EXPECT_DOUBLE_EQ(RG::distance({5, 12}, DrawItem::fill({kSquarePoints}, RGBA::black)), 2);
     TextGeom t;
     t.position = {0, 0};
     t.height = 10;

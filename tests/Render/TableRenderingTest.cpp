@@ -1,6 +1,6 @@
 #include "engine/Render/TableRendering.h"
 
-#include "engine/Drafting/TableStyles.h"
+#include "engine/Render/TableStyles.h"
 #include "engine/Model/Document.h"
 
 #include <gtest/gtest.h>

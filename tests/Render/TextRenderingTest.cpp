@@ -1,14 +1,16 @@
-#include "engine/Drafting/StrokeFontStyles.h"
+#include "engine/Render/StrokeFontStyles.h"
+#include "engine/Geometry/GeometryServices.h"
 #include "engine/IO/ChildProcess.h"
 #include "engine/IO/SvgExport.h"
 #include "engine/Model/Document.h"
 #include "engine/Model/Entity.h"
-#include "engine/Geometry/GeometryServices.h"
 #include "engine/Render/DimensionPrimitives.h"
 #include "engine/Render/DraftingRenderer.h"
 #include "engine/Render/DrawListBuilder.h"
 #include "engine/Render/RenderHooks.h"
 #include "engine/Render/TextRendering.h"
+
+#include "Render/RenderTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +25,12 @@
 namespace zorva {
 namespace {
 
+using RenderTesting::text;
+
 using Props = std::map<std::string, std::string>;
 namespace fs = std::filesystem;
 
-TextGeom text(std::string content, double height = 2.5, double width = 0) {
-    TextGeom t;
-    t.content = std::move(content);
-    t.height = height;
-    t.width = width;
-    return t;
-}
-
-std::vector<DrawItem> draw(const TextGeom& t, const Props& props, const ZorvaDocument& doc, bool paper = false,
+std::vector<DrawItem> drawText(const TextGeom& t, const Props& props, const ZorvaDocument& doc, bool paper = false,
                            RGBA color = RGBA(1, 0, 0, 1)) {
     DrawOptions options;
     options.forPaper = paper;
@@ -88,7 +84,7 @@ TEST(TextColumns, LinesDrawnLeftAndBaselineFromTheTopLeftCorner) {
     t.position = {100, 200};
     t.halign = HAlign::right;
     t.valign = VAlign::middle;
-    const auto items = draw(t, {{"textColumns", "2,5"}}, doc);
+    const auto items = drawText(t, {{"textColumns", "2,5"}}, doc);
     // The empty fourth line leaves its row empty.
     ASSERT_EQ(items.size(), 5u);
     const auto& fifth = items[3].asText()->text;
@@ -103,7 +99,7 @@ TEST(TextColumns, LinesDrawnLeftAndBaselineFromTheTopLeftCorner) {
 
     // Unusable settings draw the text without columns.
     t.width = 0;
-    const auto plain = draw(t, {{"textColumns", "2,5"}}, doc);
+    const auto plain = drawText(t, {{"textColumns", "2,5"}}, doc);
     EXPECT_EQ(plain, DrawListBuilder::textItems(TextGeom{t.position, 2.5, 0, "l1\nl2\nl3\n\nl5\n1/2", "", HAlign::right, VAlign::middle, 0}, doc, RGBA(1, 0, 0, 1)));
 }
 
@@ -113,7 +109,7 @@ TEST(TextMasks, MaskFirstFrameLastOnTheSameBox) {
     t.rotation = 0.3;
     const auto tight = boxOf(DraftRendering::textBox(t, doc, 1));
 
-    const auto items = draw(t, {{"textMask", "2"}, {"textFrame", "1"}}, doc);
+    const auto items = drawText(t, {{"textMask", "2"}, {"textFrame", "1"}}, doc);
     ASSERT_GE(items.size(), 3u);
     ASSERT_TRUE(items.front().asFill());
     ASSERT_TRUE(items.back().asStroke());
@@ -144,7 +140,7 @@ TEST(TextMasks, MaskFirstFrameLastOnTheSameBox) {
     };
     const auto inkWidth = inner[1].x - inner[0].x;
     for (const auto& c : cases) {
-        const auto drawn = draw(TextGeom{{0, 0}, 10, 0, "Masked"}, c.props, doc);
+        const auto drawn = drawText(TextGeom{{0, 0}, 10, 0, "Masked"}, c.props, doc);
         const DrawItem* fill = drawn.front().asFill() ? &drawn.front() : nullptr;
         const DrawItem* frame = drawn.back().asStroke() ? &drawn.back() : nullptr;
         ASSERT_EQ(fill != nullptr, c.maskMargin >= 0);
@@ -172,12 +168,12 @@ TEST(TextMasks, MaskColours) {
         {"not a colour", entity},
     };
     for (const auto& [in, out] : cases) {
-        const auto items = draw(text("x"), {{"textMask", ""}, {"maskColor", in}}, doc, false, entity);
+        const auto items = drawText(text("x"), {{"textMask", ""}, {"maskColor", in}}, doc, false, entity);
         EXPECT_EQ(items.front().asFill()->color, out) << in;
     }
-    const auto paper = draw(text("x"), {{"textMask", ""}}, doc, true);
+    const auto paper = drawText(text("x"), {{"textMask", ""}}, doc, true);
     EXPECT_EQ(paper.front().asFill()->color, RGBA(1, 1, 1, 0.99999));
-    EXPECT_EQ(draw(text("x"), {{"textMask", ""}}, doc).front().asFill()->color, DraftRendering::screenBackground());
+    EXPECT_EQ(drawText(text("x"), {{"textMask", ""}}, doc).front().asFill()->color, DraftRendering::screenBackground());
 }
 
 TEST(TextBoxes, TightBoxCounterClockwiseAndHeightFallback) {

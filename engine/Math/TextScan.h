@@ -1,0 +1,18 @@
+#pragma once
+// Scanning typed values and the fields of text forms: blanks around them and
+// ASCII digits (the C library's digit test depends on the locale).
+
+#include <string_view>
+
+namespace zorva {
+
+// The text without leading and trailing spaces and tabs; line breaks stay.
+inline std::string_view trimBlanks(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+inline bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace zorva

@@ -1,0 +1,3 @@
+#pragma once
+#include "engine/Geometry/GeometryOps.h"
+#include "engine/BIM/Commands/WallCommands.h"

@@ -1,0 +1,3 @@
+#include "engine/Geometry/Snap.h"
+#include "engine/Commands/Editor.h"
+#include <vector>

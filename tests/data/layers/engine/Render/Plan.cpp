@@ -1,0 +1,2 @@
+#include "engine/BIM/Mesh.h"
+#include "engine/Render/DrawList.h"
