@@ -12,7 +12,7 @@
 #include "engine/Commands/Editor.h"
 #include "engine/Commands/PickHelpers.h"
 #include "engine/Commands/PromptHelpers.h"
-#include "engine/Commands/PropertyAccess.h"
+#include "engine/Drafting/PropertyAccess.h"
 #include "engine/Model/Document.h"
 
 namespace zorva::AnnotateCommands {

@@ -2,6 +2,7 @@
 
 #include "engine/Math/Format.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/TextValues.h"
 #include "engine/Model/Document.h"
 
 #include <map>
@@ -73,7 +74,7 @@ std::optional<TableStyle> TableStyle::parse(std::string name, std::string_view t
     for (const auto& [role, c] : {std::pair<std::string, Cell*>{"title", &style.title}, {"header", &style.header},
                                   {"data", &style.data}}) {
         if (const auto it = entries.find(role + ".height"); it != entries.end()) {
-            const auto h = InputParser::readDecimal(it->second);
+            const auto h = TextValues::number(it->second);
             if (h && *h > 0) c->height = *h;
         }
         if (const auto it = entries.find(role + ".align"); it != entries.end()) {

@@ -29,8 +29,8 @@ TEST(GraphicStyleTexts, LineStylesPensAndTables) {
 
     const auto table = GraphicStyles::parseTable("200=0.5;50=1;1:100=0.7;x=1;50=0;50=;2:1=1.5");
     ASSERT_EQ(table.size(), 4u);
-    EXPECT_EQ(table[0].first, 0.5);
-    EXPECT_EQ(table[1].first, 50);
+    EXPECT_EQ(table[0].scale, 0.5);
+    EXPECT_EQ(table[1].scale, 50);
     for (auto [scale, factor] : {std::pair{100.0, 0.7}, {75.0, 1.0}, {0.1, 1.5}, {500.0, 0.5}})
         EXPECT_EQ(GraphicStyles::lineweightFactor(table, scale), factor) << scale;
 
