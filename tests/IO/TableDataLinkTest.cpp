@@ -23,8 +23,6 @@ Entity linkedTable(const std::string& link, std::optional<std::string> sheet = s
     return e;
 }
 
-void writeText(const std::filesystem::path& p, std::string_view s) { writeFile(p, bytes(s)); }
-
 }  // namespace
 
 TEST(TableDataLinkTest, ParsesCsv) {
