@@ -12,16 +12,12 @@ namespace zorva::LayerToolCommands {
 
 namespace fs = std::filesystem;
 
-namespace {
-
 fs::path absoluteFilePath(std::string_view typed) {
     fs::path p(PathSupport::expandHome(typed));
     std::error_code ec;
     fs::path absolute = fs::absolute(p, ec);
     return ec ? p : absolute;
 }
-
-}  // namespace
 
 std::string readFile(std::string_view path) {
     const fs::path file = absoluteFilePath(path);

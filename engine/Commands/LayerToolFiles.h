@@ -3,10 +3,15 @@
 // (layer-state files, line-type files). They live below the file commands so
 // that commands of any set may read and write such files.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace zorva::LayerToolCommands {
+
+// A typed file name as an absolute path: a leading "~" is the home folder and
+// a relative path is taken from the working folder.
+std::filesystem::path absoluteFilePath(std::string_view typed);
 
 // The whole file as text. A leading "~" is the home folder and a relative
 // path is taken from the working folder; a failure throws the command error

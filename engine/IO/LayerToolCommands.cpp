@@ -16,7 +16,6 @@
 #include "engine/Math/AtomicWrite.h"
 #include "engine/IO/IOCommands.h"
 #include "engine/IO/ImportDispatch.h"
-#include "engine/Math/PathSupport.h"
 #include "engine/Math/TextCase.h"
 #include "engine/Math/Utf8.h"
 #include "engine/Model/Document.h"
@@ -33,13 +32,6 @@ namespace zorva::LayerToolCommands {
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path absoluteFilePath(std::string_view typed) {
-    fs::path p(PathSupport::expandHome(typed));
-    std::error_code ec;
-    fs::path absolute = fs::absolute(p, ec);
-    return ec ? p : absolute;
-}
 
 std::vector<std::string> yesNo() { return {"Yes", "No"}; }
 
