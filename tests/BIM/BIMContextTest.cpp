@@ -183,7 +183,7 @@ TEST(WallJoinTest, CandidatesMatchTheAllPairsRule) {
     }
 }
 
-TEST(WallPiecesTest, CutsAndPieces) {
+TEST(WallSegmentsTest, CutsAndPieces) {
     ZorvaDocument doc;
     const auto wall = addContextWall(doc, {0, 0}, {4000, 0});
     {
@@ -210,7 +210,7 @@ TEST(WallPiecesTest, CutsAndPieces) {
     EXPECT_EQ(ctx.pieces(*ctx.frame(wall), &none).size(), 1u);
 }
 
-TEST(WallPiecesTest, MergedCornerAndClampedCuts) {
+TEST(WallSegmentsTest, MergedCornerAndClampedCuts) {
     ZorvaDocument doc;
     const auto wall = addContextWall(doc, {0, 0}, {4000, 0});
     addContextWall(doc, {0, 0}, {0, 3000});  // mitres the start
