@@ -2,6 +2,7 @@
 
 #include "engine/Math/PathSupport.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/Utf8.h"
 #include "engine/Math/TextScan.h"
 #include "engine/Model/Document.h"
 
@@ -84,31 +85,6 @@ bool isValidUtf8(std::string_view text) {
         if (c < 0) return false;
     }
     return true;
-}
-
-// The lines of a text, split at LF, CR, VT, FF, NEL, LS and PS. CR LF gives an
-// empty line in between, which every reader skips as blank.
-std::vector<std::string_view> lines(std::string_view text) {
-    std::vector<std::string_view> out;
-    std::size_t start = 0, i = 0;
-    while (i < text.size()) {
-        std::size_t width = 0;
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '\n' || c == '\r' || c == '\v' || c == '\f') width = 1;
-        else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) width = 2;
-        else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-                 (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9))
-            width = 3;
-        if (width == 0) {
-            ++i;
-            continue;
-        }
-        out.push_back(text.substr(start, i - start));
-        i += width;
-        start = i;
-    }
-    out.push_back(text.substr(start));
-    return out;
 }
 
 // One line of an alias file read as an entry, or why it is not one. Blank
@@ -294,7 +270,7 @@ Table documentAliases(const ZorvaDocument& doc) {
 
 Table parsePGP(std::string_view text) {
     Table out;
-    for (std::string_view line : lines(text))
+    for (std::string_view line : Utf8::lines(text))
         if (auto read = readPGPLine(line); read.entry) out.insert_or_assign(read.entry->first, read.entry->second);
     return out;
 }
@@ -304,7 +280,7 @@ std::vector<std::string> problemsOfPGP(std::string_view text) {
     constexpr std::size_t maxReported = 10;
     std::vector<std::string> out;
     std::size_t number = 0, skipped = 0;
-    for (std::string_view line : lines(text)) {
+    for (std::string_view line : Utf8::lines(text)) {
         ++number;
         const PGPLine read = readPGPLine(line);
         if (read.problem.empty()) continue;

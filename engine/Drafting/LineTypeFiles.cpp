@@ -5,6 +5,7 @@
 
 #include "engine/Math/Format.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/Utf8.h"
 #include "engine/Model/Document.h"
 
 #include <algorithm>
@@ -34,35 +35,6 @@ std::optional<double> linNumber(std::string_view text) {
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
     return value;
-}
-
-// Lines at every line break: LF, CR, VT, FF, NEL, LS and PS, each on its own
-// (so CR LF gives an empty line between).
-std::vector<std::string_view> linLines(std::string_view text) {
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t width = 0;
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '\n' || c == '\r' || c == '\v' || c == '\f') {
-            width = 1;
-        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
-            width = 2;
-        } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-                   (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
-            width = 3;
-        }
-        if (width == 0) {
-            ++i;
-            continue;
-        }
-        out.push_back(text.substr(start, i - start));
-        i += width;
-        start = i;
-    }
-    out.push_back(text.substr(start));
-    return out;
 }
 
 std::string elementText(const Element& e) {
@@ -194,7 +166,7 @@ std::optional<Element> element(std::string_view text, std::int64_t after) {
 std::vector<Definition> parse(std::string_view text) {
     std::vector<Definition> out;
     std::optional<Definition> waiting;
-    for (std::string_view raw : linLines(text)) {
+    for (std::string_view raw : Utf8::lines(text)) {
         const std::string_view line = trimLinField(raw);
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '*') {

@@ -98,4 +98,28 @@ std::string clipped(std::string_view text, std::size_t limit) {
     return std::string(text);
 }
 
+
+std::vector<std::string_view> lines(std::string_view text) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0, i = 0;
+    while (i < text.size()) {
+        std::size_t width = 0;
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n' || c == '\r' || c == '\v' || c == '\f') width = 1;
+        else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) width = 2;
+        else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+                 (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9))
+            width = 3;
+        if (width == 0) {
+            ++i;
+            continue;
+        }
+        out.push_back(text.substr(start, i - start));
+        i += width;
+        start = i;
+    }
+    out.push_back(text.substr(start));
+    return out;
+}
+
 }  // namespace zorva::Utf8

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zorva::Utf8 {
 
@@ -29,5 +30,9 @@ inline constexpr std::size_t kEchoLimit = 256;
 // The text itself when it has at most `limit` characters; else its first
 // `limit` characters followed by "…". A cut never splits a character.
 std::string clipped(std::string_view text, std::size_t limit = kEchoLimit);
+
+// The lines of a text, split at LF, CR, VT, FF, NEL, LS and PS, each on its
+// own (CR LF gives an empty line in between).
+std::vector<std::string_view> lines(std::string_view text);
 
 }  // namespace zorva::Utf8
