@@ -1,7 +1,12 @@
 #include "cli/FileOptions.h"
 
+#include "engine/IO/DocumentIO.h"
+#include "engine/Model/Document.h"
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace zorva::FileOptions {
 
@@ -31,9 +36,76 @@ std::optional<int> fileLifecycleOptions(const std::vector<std::string>& args, co
     return std::nullopt;
 }
 
-int batchConvert(const std::vector<std::string>&, const std::string&, const std::optional<std::string>&,
-                 const CliStreams& io) {
-    return notAvailableYet("Batch conversion (--convert)", io);
+namespace {
+
+namespace fs = std::filesystem;
+
+// One path for comparisons: absolute, "." and ".." resolved, links followed
+// as far as the path exists.
+fs::path comparablePath(const fs::path& path) {
+    std::error_code ec;
+    fs::path resolved = fs::weakly_canonical(path, ec);
+    return ec ? fs::absolute(path, ec).lexically_normal() : resolved;
+}
+
+// Whether two paths name one file: equal once resolved, or one file under two
+// names (hard links; letter case on a case-insensitive volume).
+bool sameFile(const fs::path& a, const fs::path& b) {
+    if (comparablePath(a) == comparablePath(b)) return true;
+    std::error_code ec;
+    return fs::equivalent(a, b, ec) && !ec;
+}
+
+// The reason a conversion failed, without the file name an operating-system
+// error repeats in front of it ("<path>: No such file or directory").
+std::string convertFailure(const std::exception& e, const std::string& input) {
+    std::string reason = e.what();
+    const std::string prefix = input + ": ";
+    if (reason.compare(0, prefix.size(), prefix) == 0) reason.erase(0, prefix.size());
+    return reason;
+}
+
+}  // namespace
+
+int batchConvert(const std::vector<std::string>& files, const std::string& format,
+                 const std::optional<std::string>& outDir, const CliStreams& io) {
+    const std::string extension = DocumentIO::outputExtension(format);
+    std::vector<std::pair<fs::path, std::string>> written;  // output, the input it came from
+    std::size_t converted = 0;
+    for (const std::string& input : files) {
+        const fs::path source(input);
+        fs::path target = (outDir ? fs::path(*outDir) : source.parent_path()) / source.stem();
+        target += "." + extension;
+        // Never write over a file this run reads, nor over another input's
+        // output: either would lose data the user still expects to find.
+        auto clobbered = std::find_if(files.begin(), files.end(),
+                                   [&](const std::string& other) { return sameFile(other, target); });
+        if (clobbered != files.end()) {
+            io.print(input + ": " +
+                     (sameFile(*clobbered, source) ? std::string("the output would replace the input itself")
+                                                : "the output would replace the input " + *clobbered) +
+                     "; nothing written.");
+            continue;
+        }
+        auto earlier = std::find_if(written.begin(), written.end(),
+                                    [&](const auto& row) { return sameFile(row.first, target); });
+        if (earlier != written.end()) {
+            io.print(input + ": " + target.string() + " was already written from " + earlier->second +
+                     "; not overwritten.");
+            continue;
+        }
+        try {
+            DocumentIO::write(DocumentIO::read(source), target, format);
+        } catch (const std::exception& e) {
+            io.print(input + ": " + convertFailure(e, input));
+            continue;
+        }
+        written.emplace_back(target, input);
+        ++converted;
+        io.print(input + " -> " + target.string());
+    }
+    io.print("Converted " + std::to_string(converted) + " of " + std::to_string(files.size()) + " file(s).");
+    return converted == files.size() ? 0 : 1;
 }
 
 int runBatchFile(const std::string& path, const CliStreams& io) {

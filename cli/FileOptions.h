@@ -20,8 +20,12 @@ namespace zorva::FileOptions {
 // out and its status returned; none present gives nothing.
 std::optional<int> fileLifecycleOptions(const std::vector<std::string>& args, const CliStreams& io);
 
-// Writes each input file as `format` next to it or into `outDir`; one line per
-// file, then a count. Status 1 when any file failed.
+// Writes each input file as `format` next to it or into `outDir`, named after
+// the input with the format's extension; one line per file on `out` ("<input>
+// -> <output>", or the input and why it failed), then "Converted N of M
+// file(s).". A failed file leaves nothing behind and the others go on. An
+// output that would replace an input of the run, or a file an earlier input
+// of the run wrote, is refused on its line. Status 1 when any file failed.
 int batchConvert(const std::vector<std::string>& files, const std::string& format,
                  const std::optional<std::string>& outDir, const CliStreams& io);
 

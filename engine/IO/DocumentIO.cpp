@@ -119,6 +119,19 @@ bool canWrite(std::string_view format) {
     return FileImport::hasExporter(word == "usd" ? "usda" : word);
 }
 
+std::string outputExtension(std::string_view format) {
+    static const std::map<std::string, std::string, std::less<>> kVariantExtensions = {
+        {"dxf12", "dxf"},   {"r12", "dxf"},     {"dxf2004", "dxf"},   {"dxf2007", "dxf"},
+        {"dxf2010", "dxf"}, {"dxf2013", "dxf"}, {"dxf2018", "dxf"},   {"usd", "usda"},
+        {"hpgl", "plt"},    {"viewer", "html"}, {"svglayers", "svg"}, {"laser", "svg"},
+        {"lasersvg", "svg"}, {"cnc", "svg"},    {"rhino", "3dm"},     {"opensees", "tcl"},
+    };
+    std::string word = TextCase::lower(format);
+    if (std::size_t colon = word.find(':'); colon != std::string::npos) word.erase(colon);
+    if (auto it = kVariantExtensions.find(word); it != kVariantExtensions.end()) return it->second;
+    return word;
+}
+
 // ---- reading -----------------------------------------------------------------
 
 ZorvaDocument read(const fs::path& file) {

@@ -59,6 +59,11 @@ void registerWriter(const std::string& word, Writer writer);
 using Reader = std::function<ZorvaDocument(const std::filesystem::path& file)>;
 void registerReader(const std::string& word, Reader reader);
 
+// The file extension an output of `format` (any case) takes: the word itself,
+// except for words that name a variant of a file type ("dxf2018", "r12" ->
+// "dxf", "usd" -> "usda", "csv:doors" -> "csv", "svglayers" -> "svg"...).
+std::string outputExtension(std::string_view format);
+
 // Whether the word (any case) can be written in this build, by this table or
 // by the export dispatch; prefix words ("csv:doors") by their prefix row.
 bool canWrite(std::string_view format);
