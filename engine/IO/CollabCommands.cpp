@@ -4,6 +4,7 @@
 #include "engine/IO/CollabCommands.h"
 
 #include "engine/Commands/Editor.h"
+#include "engine/IO/DocumentCompare.h"
 #include "engine/IO/DocumentHistory.h"
 #include "engine/IO/FormatDetection.h"
 #include "engine/IO/IOCommands.h"
@@ -11,6 +12,8 @@
 #include "engine/IO/ZorvaFile.h"
 
 #include <chrono>
+#include <cstdint>
+#include <set>
 #include <exception>
 
 namespace zorva::CollabCommands {
@@ -36,29 +39,41 @@ std::string collabIsoDate(fs::file_time_type t) {
     return FileSignature::isoTime(sys);
 }
 
-void printLines(Editor& ed, const std::string& text) {
+// The text's non-empty lines, one log line each; at most `limit` of them.
+void printLines(Editor& ed, const std::string& text, std::size_t limit = SIZE_MAX) {
     std::size_t start = 0;
-    while (start <= text.size()) {
+    std::size_t printed = 0;
+    while (start <= text.size() && printed < limit) {
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        if (end > start) ed.print(text.substr(start, end - start));
+        if (end > start) {
+            ed.print(text.substr(start, end - start));
+            ++printed;
+        }
         start = end + 1;
     }
 }
 
-Task<std::int64_t> pickVersion(Editor& ed, fs::path file, std::string text) {
+// A version number the user picks from the list; with `allowCurrent`, 0 or
+// Enter picks the current drawing (no number).
+Task<std::optional<std::int64_t>> pickVersion(Editor& ed, fs::path file, std::string text, bool allowCurrent) {
     std::vector<DocumentVersion> versions = DocumentVersions::list(file);
     if (versions.empty()) throw CommandError::invalid("No versions saved yet (VERSIONS Save).");
-    std::int64_t newest = versions.back().number;
-    std::string message = text;
-    Task<std::optional<std::int64_t>> answerAsk = ed.getInteger(message, newest);
+    const std::int64_t newest = versions.back().number;
+    const std::int64_t fallback = allowCurrent ? 0 : newest;
+    std::string message = allowCurrent ? text + " or 0 for the current drawing" : text;
+    Task<std::optional<std::int64_t>> answerAsk = ed.getInteger(message, fallback);
     std::optional<std::int64_t> answer = co_await std::move(answerAsk);
-    std::int64_t n = answer.value_or(newest);
+    std::int64_t n = answer.value_or(fallback);
+    if (allowCurrent && n == 0) co_return std::nullopt;
     bool listed = false;
     for (const DocumentVersion& v : DocumentVersions::list(file)) listed = listed || v.number == n;
     if (!listed) throw CommandError::invalid("No version " + std::to_string(n) + ".");
     co_return n;
 }
+
+// The report of a diff, at most this many lines.
+constexpr std::size_t kVersionDiffLines = 300;
 
 Task<void> versionsCommand(Editor& ed) {
     if (!ed.fileURL) throw CommandError::invalid("Save the drawing first: versions are stored next to the file.");
@@ -86,8 +101,8 @@ Task<void> versionsCommand(Editor& ed) {
                      std::to_string(v.entities) + " objects, " + std::to_string(v.elements) + " elements  \u2014 " +
                      v.message);
     } else if (choice == "Restore") {
-        Task<std::int64_t> pick = pickVersion(ed, file, "Enter version to restore");
-        std::int64_t n = co_await std::move(pick);
+        Task<std::optional<std::int64_t>> pick = pickVersion(ed, file, "Enter version to restore", false);
+        std::int64_t n = *co_await std::move(pick);
         ZorvaDocument restored;
         try {
             restored = DocumentVersions::load(n, file);
@@ -98,10 +113,27 @@ Task<void> versionsCommand(Editor& ed) {
         ed.setSelection({});
         ed.print("Restored version " + std::to_string(n) + " (U to undo).");
     } else if (choice == "Diff") {
-        ed.print("Diff is not available yet.");
+        Task<std::optional<std::int64_t>> olderPick = pickVersion(ed, file, "Enter older version", false);
+        std::optional<std::int64_t> older = co_await std::move(olderPick);
+        Task<std::optional<std::int64_t>> newerPick = pickVersion(ed, file, "Enter newer version", true);
+        std::optional<std::int64_t> newer = co_await std::move(newerPick);
+        DocumentDiff diff;
+        try {
+            diff = DocumentVersions::diff(*older, newer, file, &ed.doc());
+        } catch (...) {
+            collabRethrow("");
+        }
+        printLines(ed, diff.report(), kVersionDiffLines);
+        // The changed objects the current drawing still has; removed ones are gone.
+        std::set<std::int64_t> changed;
+        for (const DocumentChange& c : diff.differences()) {
+            if (c.kind == ChangeKind::removed) continue;
+            if (ed.doc().contains(c.id)) changed.insert(c.id);
+        }
+        ed.setSelection(std::move(changed));
     } else if (choice == "Delete") {
-        Task<std::int64_t> pick = pickVersion(ed, file, "Enter version to delete");
-        std::int64_t n = co_await std::move(pick);
+        Task<std::optional<std::int64_t>> pick = pickVersion(ed, file, "Enter version to delete", false);
+        std::int64_t n = *co_await std::move(pick);
         try {
             DocumentVersions::remove(n, file);
         } catch (...) {

@@ -24,6 +24,7 @@
 namespace zorva {
 
 class Editor;
+struct DocumentDiff;
 
 // What a repair found and did. `text` is what the user reads.
 struct RecoveryReport {
@@ -220,6 +221,11 @@ std::optional<DocumentVersion> save(const ZorvaDocument& doc, const std::filesys
                                     const std::string& message, const std::optional<std::string>& author,
                                     const std::string& date, bool force);
 ZorvaDocument load(std::int64_t number, const std::filesystem::path& documentURL);
+// Version `from` against version `to`, or against `current` when no number
+// is given ("nothing to compare with" when neither is), without geometric
+// matching. Version errors come first.
+DocumentDiff diff(std::int64_t from, std::optional<std::int64_t> to, const std::filesystem::path& documentURL,
+                  const ZorvaDocument* current);
 void remove(std::int64_t number, const std::filesystem::path& documentURL);
 void prune(std::int64_t keep, const std::filesystem::path& documentURL);
 // FNV-1a 64 of the bytes, lower-case hexadecimal without leading zeros.

@@ -5,6 +5,7 @@
 
 #include "engine/Commands/SysVarCatalog.h"
 #include "engine/Math/AtomicWrite.h"
+#include "engine/IO/DocumentCompare.h"
 #include "engine/IO/DocumentIO.h"
 #include "engine/IO/FormatDetection.h"
 #include "engine/IO/ZorvaFile.h"
@@ -176,6 +177,14 @@ ZorvaDocument load(std::int64_t number, const fs::path& documentURL) {
             return ZorvaFile::decode(FileImport::readBytes(folder(documentURL) / v.file));
         }
     noVersion(number);
+}
+
+DocumentDiff diff(std::int64_t from, std::optional<std::int64_t> to, const fs::path& documentURL,
+                  const ZorvaDocument* current) {
+    const ZorvaDocument older = load(from, documentURL);
+    if (to) return DocumentCompare::compare(older, load(*to, documentURL), false);
+    if (!current) throw DocumentIO::IOError("nothing to compare with");
+    return DocumentCompare::compare(older, *current, false);
 }
 
 void remove(std::int64_t number, const fs::path& documentURL) {

@@ -6,6 +6,7 @@
 
 #include "engine/Commands/InputParser.h"
 #include "engine/IO/CollabCommands.h"
+#include "engine/IO/DocumentCompare.h"
 #include "engine/IO/DocumentHistory.h"
 #include "engine/IO/DocumentIO.h"
 #include "engine/IO/FormatDetection.h"
@@ -152,6 +153,73 @@ TEST_F(CollabCommandsTest, VersionsSaveListRestoreAndUndo) {
     EXPECT_EQ(ed->doc().entities.size(), 1u);
     EXPECT_TRUE(has(run("VERSIONS Prune"), "1 versions kept."));
     EXPECT_TRUE(has(run("VERSIONS Delete 1"), "Deleted version 1."));
+}
+
+TEST_F(CollabCommandsTest, VersionsDiffReportsAndSelectsWhatChanged) {
+    ed->fileURL = (dir / "House.zorva").string();
+    EXPECT_TRUE(has(run("VERSIONS Diff"), "No versions saved yet (VERSIONS Save)."));
+    run("LINE 0,0 10,0");
+    run("LINE 0,5 10,5");
+    run("VERSIONS Save");  // v1: two lines
+    const std::int64_t first = ed->doc().entities[0].id;
+    const std::int64_t second = ed->doc().entities[1].id;
+    ed->editDoc([&](ZorvaDocument& d) {
+        d.remove({first});
+        d.entities.mut(0).layer = "Moved";
+    });
+    run("VERSIONS Save");  // v2: the second line on another layer
+    run("CIRCLE 50,50 5");
+    const std::int64_t circle = ed->doc().entities.back().id;
+
+    // v1 against the current drawing (Enter): the removed line is not selected.
+    Lines lines = run("VERSIONS Diff 1");
+    EXPECT_TRUE(has(lines, "Compare: 1 added, 1 removed, 1 modified, 0 unchanged"));
+    EXPECT_TRUE(has(lines, "  removed line #" + std::to_string(first) + " on 0"));
+    EXPECT_TRUE(has(lines, "  added circle #" + std::to_string(circle) + " on 0"));
+    EXPECT_TRUE(has(lines, "  modified line #" + std::to_string(second) + " (layer) on Moved"));
+    EXPECT_EQ(ed->selection(), (std::set<std::int64_t>{second, circle}));
+
+    // Two stored versions: the circle is in neither, so only the line is selected.
+    lines = run("VERSIONS Diff 1 2");
+    EXPECT_TRUE(has(lines, "Compare: 0 added, 1 removed, 1 modified, 0 unchanged"));
+    EXPECT_EQ(ed->selection(), std::set<std::int64_t>{second});
+    EXPECT_TRUE(has(run("VERSIONS Diff 1 9"), "No version 9."));
+    EXPECT_TRUE(has(run("VERSIONS Diff 5"), "No version 5."));
+}
+
+TEST_F(CollabCommandsTest, VersionsDiffPrintsAtMostThreeHundredLines) {
+    ed->fileURL = (dir / "House.zorva").string();
+    run("VERSIONS Save");
+    ed->editDoc([](ZorvaDocument& d) {
+        for (int i = 0; i < 320; ++i) d.add(Geometry(LineGeom{{0, double(i)}, {1, double(i)}}), "0", ColorRef::byLayer());
+    });
+    Lines lines = run("VERSIONS Diff 1 0");
+    std::size_t reportLines = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.starts_with("Compare: ") || l.starts_with("  added line #");
+    });
+    EXPECT_EQ(reportLines, 300u);
+    EXPECT_EQ(ed->selection().size(), 320u);
+}
+
+TEST(DocumentVersionsTest, DiffNeedsASecondDocument) {
+    ScratchDir dir;
+    const fs::path file = dir / "House.zorva";
+    ASSERT_TRUE(DocumentVersions::save(versionSample(2), file, "", std::string("ann"), "2026-12-18T00:00:00Z", false));
+    ASSERT_TRUE(DocumentVersions::save(versionSample(3), file, "", std::string("ann"), "2026-12-18T00:00:00Z", false));
+    const ZorvaDocument current = versionSample(1);
+    EXPECT_EQ(DocumentVersions::diff(1, 2, file, nullptr).count(ChangeKind::added), 1u);
+    EXPECT_EQ(DocumentVersions::diff(2, std::nullopt, file, &current).count(ChangeKind::removed), 2u);
+    auto message = [&](std::int64_t from, std::optional<std::int64_t> to) {
+        try {
+            DocumentVersions::diff(from, to, file, nullptr);
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    EXPECT_EQ(message(1, std::nullopt), "nothing to compare with");
+    EXPECT_EQ(message(7, std::nullopt), "no version 7");
+    EXPECT_EQ(message(1, 8), "no version 8");
 }
 
 TEST_F(CollabCommandsTest, RecoverReportsRepairs) {
