@@ -4,13 +4,16 @@
 #include "engine/IO/CollabCommands.h"
 
 #include "engine/Commands/Editor.h"
+#include "engine/Commands/PromptHelpers.h"
 #include "engine/IO/DocumentCompare.h"
 #include "engine/IO/DocumentHistory.h"
 #include "engine/IO/FormatDetection.h"
+#include "engine/IO/GitFormat.h"
 #include "engine/IO/IOCommands.h"
 #include "engine/IO/Signatures.h"
 #include "engine/IO/ZorvaFile.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <set>
@@ -149,6 +152,94 @@ Task<void> versionsCommand(Editor& ed) {
             collabRethrow("");
         }
         ed.print(std::to_string(DocumentVersions::list(file).size()) + " versions kept.");
+    }
+}
+
+// The changed objects of a text-form diff that the drawing in memory holds:
+// entities and elements by id, removed ones left out.
+std::set<std::int64_t> gitChangedIDs(const std::vector<ZorvaText::Change>& changes, const ZorvaDocument& doc) {
+    std::set<std::int64_t> ids;
+    for (const ZorvaText::Change& c : changes) {
+        if (c.kind == ChangeKind::removed || (c.object != "entity" && c.object != "element")) continue;
+        std::int64_t id = 0;
+        const char* end = c.key.data() + c.key.size();
+        auto [ptr, ec] = std::from_chars(c.key.data(), end, id);
+        if (ec == std::errc() && ptr == end && !c.key.empty() && doc.contains(id)) ids.insert(id);
+    }
+    return ids;
+}
+
+// The diff list of GITVERSION, at most this many lines after the counts.
+constexpr std::size_t kGitDiffLines = 300;
+constexpr int kGitLogLimit = 50;
+
+Task<void> gitVersionsCommand(Editor& ed) {
+    if (!ed.fileURL) throw CommandError::invalid("Save the drawing first: the .zorvat file is written next to it.");
+    fs::path textFile = *ed.fileURL;
+    textFile.replace_extension(ZorvaText::fileExtension);
+    std::string optionPrompt = "Enter an option";
+    Task<std::optional<std::string>> optionAsk = ed.getKeyword(optionPrompt, {"Commit", "Log", "Diff", "Checkout"}, "Log");
+    std::optional<std::string> option = co_await std::move(optionAsk);
+    const std::string choice = option.value_or("Log");
+    if (choice == "Commit") {
+        Task<std::optional<std::string>> messageAsk = ed.getString("Commit message", std::nullopt);
+        std::optional<std::string> message = co_await std::move(messageAsk);
+        std::optional<std::string> hash;
+        try {
+            hash = GitVersioning::commit(ed.doc(), textFile, message.value_or(""), markupAuthor(ed.doc()));
+        } catch (...) {
+            collabRethrow("");
+        }
+        if (hash) ed.print("Committed " + hash->substr(0, 10) + " " + textFile.filename().string() + ".");
+        else ed.print("No changes to commit.");
+    } else if (choice == "Log") {
+        std::vector<GitVersioning::Commit> commits;
+        try {
+            commits = GitVersioning::log(textFile, kGitLogLimit);
+        } catch (...) {
+            collabRethrow("");
+        }
+        if (commits.empty()) ed.print("No commits yet (GITVERSION Commit).");
+        for (const auto& c : commits)
+            ed.print(c.hash.substr(0, 10) + "  " + c.date + "  " + c.author + "  " + c.message);
+    } else if (choice == "Diff") {
+        Task<std::optional<std::string>> olderAsk = PromptHelpers::getWord(ed, "Older revision <HEAD>", "HEAD", {});
+        std::optional<std::string> olderAnswer = co_await std::move(olderAsk);
+        const std::string older = olderAnswer.value_or("HEAD");
+        Task<std::optional<std::string>> newerAsk = PromptHelpers::getWord(ed, "Newer revision or . for the drawing <.>", ".", {});
+        std::optional<std::string> newerAnswer = co_await std::move(newerAsk);
+        const std::string newer = newerAnswer.value_or(".");
+        std::vector<ZorvaText::Change> changes;
+        try {
+            const std::string oldText = GitVersioning::text(textFile, older);
+            const std::string newText =
+                newer == "." ? ZorvaText::encode(ed.doc()) : GitVersioning::text(textFile, newer);
+            changes = ZorvaText::diff(oldText, newText);
+        } catch (...) {
+            collabRethrow("");
+        }
+        auto count = [&](ChangeKind kind) {
+            return std::to_string(std::count_if(changes.begin(), changes.end(),
+                                                [kind](const ZorvaText::Change& c) { return c.kind == kind; }));
+        };
+        ed.print(count(ChangeKind::added) + " added, " + count(ChangeKind::removed) + " removed, " +
+                 count(ChangeKind::modified) + " modified.");
+        for (std::size_t i = 0; i < changes.size() && i < kGitDiffLines; ++i)
+            ed.print("  " + changes[i].description());
+        ed.setSelection(gitChangedIDs(changes, ed.doc()));
+    } else if (choice == "Checkout") {
+        Task<std::optional<std::string>> revisionAsk = PromptHelpers::getWord(ed, "Revision to check out <HEAD>", "HEAD", {});
+        std::optional<std::string> revisionAnswer = co_await std::move(revisionAsk);
+        const std::string revision = revisionAnswer.value_or("HEAD");
+        ZorvaDocument checkedOut;
+        try {
+            checkedOut = ZorvaText::decode(GitVersioning::text(textFile, revision));
+        } catch (...) {
+            collabRethrow("");
+        }
+        ed.setDoc(std::move(checkedOut));
+        ed.setSelection({});
+        ed.print("Checked out " + revision + " (U to undo).");
     }
 }
 
@@ -306,6 +397,69 @@ CommandDef journal() {
                       false, journalCommand);
 }
 
-std::vector<CommandDef> all() { return {versions(), recover(), drawingRecovery(), journal()}; }
+CommandDef gitVersions() {
+    return CommandDef("GITVERSION", {"GIT", "GITCOMMIT", "GITLOG"}, "Collaborate",
+                      "Git versioning of the drawing as a line-per-object .zorvat file next to it: Commit (with "
+                      "message), Log, Diff two revisions (or a revision and the drawing) object by object, Checkout "
+                      "a revision (undoable).",
+                      true, gitVersionsCommand);
+}
+
+// Rows whose work is not part of this build yet.
+CommandDef modelMerge() {
+    return CommandDef("MODELMERGE", {"MERGE3", "MERGEBRANCH"}, "Collaborate",
+                      "Three-way merge: combines another branch of the drawing (theirs) into this one using their "
+                      "common ancestor (base); non-conflicting changes of both sides are kept, conflicts keep ours "
+                      "and are listed.",
+                      true, notAvailableYet("MODELMERGE"));
+}
+
+CommandDef standards() {
+    return CommandDef("STANDARDS", {"STANDARDSPACKAGE", "OFFICESTANDARDS"}, "Collaborate",
+                      "Office standards package (.zorvastd): Export this drawing's layers, linetypes, styles, "
+                      "materials, types, view templates and hatch patterns; Import (add, optionally overwrite); "
+                      "Check deviations.",
+                      true, notAvailableYet("STANDARDS"));
+}
+
+CommandDef ifcOptions() {
+    return CommandDef("IFCOPTIONS", {"IFCEXPORTOPTIONS", "IFCSETTINGS"}, "File",
+                      "IFC export settings saved in the drawing: schema (IFC2X3 Coordination View 2.0, IFC4 or "
+                      "IFC4X3), model view definition (ReferenceView = tessellated or DesignTransferView), base "
+                      "quantities (Qto_*) and georeferencing (IfcMapConversion).",
+                      true, notAvailableYet("IFCOPTIONS"));
+}
+
+CommandDef ifcMap() {
+    return CommandDef("IFCMAP", {"IFCMAPPING", "IFCCLASSMAP"}, "File",
+                      "IFC class mapping for export: Set a component category or element type to an IFC class and "
+                      "predefined type (e.g. Plumbing \u2192 IfcSanitaryTerminal.WASHHANDBASIN), List, Remove, Clear. "
+                      "Element props IfcExportAs override the table.",
+                      true, notAvailableYet("IFCMAP"));
+}
+
+CommandDef plugins() {
+    return CommandDef("PLUGINS", {"PLUGINMANAGER", "APPLOAD"}, "Manage",
+                      "Plugin manager: List plugins (folders with plugin.json + JavaScript), Reload and register "
+                      "their commands, Enable/Disable, Info, New (scaffold a plugin, optionally from a recorded "
+                      "script), Folder.",
+                      false, notAvailableYet("PLUGINS"));
+}
+
+CommandDef scriptToJS() {
+    return CommandDef("SCRIPT2JS", {"SCRTOJS", "RECORDTOJS"}, "Manage",
+                      "Converts a command script (.scr, or the running SCRIPTRECORD recording) into JavaScript "
+                      "calling zorva.run() per command.",
+                      false, notAvailableYet("SCRIPT2JS"));
+}
+
+// The rows other subsystems define (trace review, central model, laser
+// export, shared viewer, DWFx, point clouds, AutoLISP, PDF import, DGN) join
+// this list, in the table's order, as their groups land.
+std::vector<CommandDef> all() {
+    return {versions(),  recover(), drawingRecovery(), journal(),    modelMerge(),
+            standards(), ifcOptions(), ifcMap(),       plugins(),    scriptToJS(),
+            gitVersions()};
+}
 
 }  // namespace zorva::CollabCommands

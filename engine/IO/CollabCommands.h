@@ -1,7 +1,8 @@
 #pragma once
 // The collaboration and lifecycle command group: VERSIONS, RECOVER,
-// RECOVERYFILES and JOURNAL. The import and export group places it before
-// the signature commands.
+// RECOVERYFILES, JOURNAL, MODELMERGE, STANDARDS, IFCOPTIONS, IFCMAP, PLUGINS,
+// SCRIPT2JS and GITVERSION (the rows without their work yet say so). The
+// import and export group places it before the signature commands.
 
 #include "engine/Commands/CommandDef.h"
 
@@ -13,6 +14,13 @@ CommandDef versions();
 CommandDef recover();
 CommandDef drawingRecovery();  // RECOVERYFILES
 CommandDef journal();
+CommandDef modelMerge();
+CommandDef standards();
+CommandDef ifcOptions();
+CommandDef ifcMap();
+CommandDef plugins();
+CommandDef scriptToJS();  // SCRIPT2JS
+CommandDef gitVersions();  // GITVERSION
 
 std::vector<CommandDef> all();
 

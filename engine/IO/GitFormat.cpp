@@ -506,6 +506,15 @@ std::optional<std::string> commit(const ZorvaDocument& doc, const std::filesyste
 }
 
 std::vector<Commit> log(const std::filesystem::path& file, int limit) {
+    // Outside a repository, or before its first commit, git log fails; the
+    // file simply has no history yet. A missing git still says so.
+    if (gitPath()) {
+        try {
+            git({"rev-parse", "--verify", "-q", "HEAD"}, folderOf(file));
+        } catch (const GitError&) {
+            return {};
+        }
+    }
     std::string out = git({"log", "-n", std::to_string(limit), "--format=%H%x1f%an%x1f%aI%x1f%s", "--", nameOf(file)},
                           folderOf(file));
     std::vector<Commit> commits;

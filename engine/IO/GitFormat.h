@@ -126,7 +126,8 @@ std::string git(const std::vector<std::string>& arguments, const std::filesystem
 std::optional<std::string> commit(const ZorvaDocument& doc, const std::filesystem::path& file,
                                   const std::string& message, const std::string& author);
 
-// The newest `limit` commits that touched the file, newest first.
+// The newest `limit` commits that touched the file, newest first; none
+// outside a repository or before its first commit.
 std::vector<Commit> log(const std::filesystem::path& file, int limit);
 
 // The file's text, or document, at a revision. A revision beginning with "-"

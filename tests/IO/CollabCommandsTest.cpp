@@ -10,6 +10,7 @@
 #include "engine/IO/DocumentHistory.h"
 #include "engine/IO/DocumentIO.h"
 #include "engine/IO/FormatDetection.h"
+#include "engine/IO/GitFormat.h"
 #include "engine/IO/IOCommands.h"
 #include "engine/IO/ZorvaFile.h"
 
@@ -220,6 +221,62 @@ TEST(DocumentVersionsTest, DiffNeedsASecondDocument) {
     EXPECT_EQ(message(1, std::nullopt), "nothing to compare with");
     EXPECT_EQ(message(7, std::nullopt), "no version 7");
     EXPECT_EQ(message(1, 8), "no version 8");
+}
+
+TEST_F(CollabCommandsTest, GitVersionCommitsListsComparesAndChecksOut) {
+    EXPECT_TRUE(has(run("GITVERSION"), "Save the drawing first: the .zorvat file is written next to it."));
+    if (!GitVersioning::gitPath()) GTEST_SKIP() << "git is not installed";
+    fs::create_directories(dir / "plans");
+    ed->fileURL = (dir / "plans/House.zorva").string();
+    ed->editDoc([](ZorvaDocument& d) { d.setVariable("USERNAME", ""); d.info.author = "Site Team"; });
+    EXPECT_TRUE(has(run("GITLOG"), "No commits yet (GITVERSION Commit)."));
+    run("LINE 0,0 10,0");
+    Lines committed = run("GITVERSION Commit");
+    ASSERT_FALSE(committed.empty());
+    EXPECT_TRUE(std::any_of(committed.begin(), committed.end(), [](const std::string& l) {
+        return l.starts_with("Committed ") && l.ends_with(" House.zorvat.") && l.size() == 10 + 10 + 14;
+    })) << committed.back();
+    EXPECT_TRUE(fs::exists(dir / "plans/House.zorvat"));
+    EXPECT_TRUE(has(run("GIT Commit again"), "No changes to commit."));
+    const std::int64_t line = ed->doc().entities[0].id;
+
+    // Both defaults right after a commit: nothing changed, nothing selected.
+    ed->setSelection({line});
+    Lines same = run("GITVERSION Diff");
+    EXPECT_TRUE(has(same, "0 added, 0 removed, 0 modified."));
+    EXPECT_TRUE(ed->selection().empty());
+
+    ed->editDoc([](ZorvaDocument& d) { d.entities.mut(0).layer = "Moved"; });
+    run("CIRCLE 5,5 2");
+    const std::int64_t circle = ed->doc().entities.back().id;
+    Lines changed = run("GITVERSION Diff HEAD .");
+    EXPECT_TRUE(has(changed, "  added entity " + std::to_string(circle)));
+    EXPECT_TRUE(has(changed, "  modified entity " + std::to_string(line)));
+    EXPECT_EQ(ed->selection(), (std::set<std::int64_t>{line, circle}));
+    Lines logged = run("GITVERSION Log");
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& l) {
+        return l.ends_with("  Site Team  Update House.zorvat");
+    }));
+
+    EXPECT_TRUE(has(run("GITVERSION Checkout HEAD"), "Checked out HEAD (U to undo)."));
+    EXPECT_EQ(ed->doc().entities.size(), 1u);
+    EXPECT_EQ(ed->doc().entities[0].layer, "0");
+    run("U");
+    EXPECT_EQ(ed->doc().entities.size(), 2u);
+    Lines bad = run("GITVERSION Checkout nosuchrevision");
+    EXPECT_TRUE(std::any_of(bad.begin(), bad.end(), [](const std::string& l) { return l.starts_with("git "); }))
+        << bad.back();
+    EXPECT_EQ(ed->doc().entities.size(), 2u);
+}
+
+TEST_F(CollabCommandsTest, RowsWithoutTheirWorkSaySo) {
+    const std::vector<CommandDef> rows = CollabCommands::all();
+    const std::vector<std::string> names{"VERSIONS", "RECOVER", "RECOVERYFILES", "JOURNAL", "MODELMERGE", "STANDARDS",
+                                         "IFCOPTIONS", "IFCMAP", "PLUGINS", "SCRIPT2JS", "GITVERSION"};
+    ASSERT_EQ(rows.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(rows[i].name, names[i]);
+    EXPECT_TRUE(has(run("MERGE3"), "MODELMERGE is not available yet."));
+    EXPECT_TRUE(has(run("APPLOAD"), "PLUGINS is not available yet."));
 }
 
 TEST_F(CollabCommandsTest, RecoverReportsRepairs) {
