@@ -1,5 +1,6 @@
 #include "engine/Commands/BuiltinCommands.h"
 
+#include "engine/Analysis/AnalysisCommands.h"
 #include "engine/Commands/AnnotateCommands.h"
 #include "engine/Commands/DrawCommands.h"
 #include "engine/Commands/EditCommands.h"
@@ -49,7 +50,7 @@ const GroupRow kTable[] = {
     {"AnnotationToolCommands.all", none},
     {"BlockToolCommands.all", none},
     {"IOCommands.all", IOCommands::all},
-    {"AnalysisCommands.all", none},
+    {"AnalysisCommands.all", AnalysisCommands::all},
     {"ConstraintCommands.all", none},
     {"DraftConstructionCommands.all", none},
     {"ModifyToolCommands.all", ModifyToolCommands::all},

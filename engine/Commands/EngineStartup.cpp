@@ -20,11 +20,13 @@
 #include "engine/Geometry/GeometryServices.h"
 #include "engine/IO/DxfReader.h"
 #include "engine/IO/DxfWriter.h"
+#include "engine/Analysis/EditTime.h"
 #include "engine/Render/DimensionPrimitives.h"
 #include "engine/Render/DraftingRenderer.h"
 #include "engine/Render/PlanDetails.h"
 #include "engine/Render/RenderHooks.h"
 
+#include <chrono>
 #include <mutex>
 
 namespace zorva::EngineStartup {
@@ -71,6 +73,9 @@ void install() {
         GeometryServices::hooks().dimensionPrimitives = [](const DimensionGeom& d, const DimStyle& s) { return DimensionRenderer::primitives(d, s); };
         DocumentUpdaters::table().assocArray = [](ZorvaDocument& doc) { return AssocArray::updateAll(doc); };
         editorServices().runUpdaters = [](ZorvaDocument& doc) { return DocumentUpdaters::run(doc); };
+        editorServices().touchEditTime = [](ZorvaDocument& doc) {
+            EditTime::touch(doc, std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
+        };
         AnnotationUpdaters::install();  // fields, table formulas and marks in the updater pipeline
         editorServices().layerNotice = [](const ZorvaDocument& before, const ZorvaDocument& after) { return LayerNotify::message(before, after); };
         editorServices().recordLine = [](ScriptRecorder& recorder, const std::string& line) { recorder.lines.push_back(line); };
