@@ -40,11 +40,11 @@ struct MeshImportOptions {
 
 namespace MeshImportLimits {
 // The most triangles one read returns, over all its entities.
-inline constexpr std::size_t kTriangleBudget = 25'000'000;
+inline constexpr std::size_t kTriangleBudget = 10'000'000;
 }  // namespace MeshImportLimits
 
 // "No triangles found in the <format> file." (empty), or, past the triangle
-// budget, "The <format> file makes more than 25000000 triangles." (tooLarge).
+// budget, "The <format> file makes more than 10000000 triangles." (tooLarge).
 class MeshImportError : public std::runtime_error {
 public:
     enum class Kind { empty, tooLarge };

@@ -170,29 +170,40 @@ struct Placement {
     const std::string& layer;
     double scale;
     std::vector<Entity> out;
-    std::size_t triangles = 0;
-    std::size_t vertices = 0;
-    std::size_t placements = 0;
+    std::map<std::pair<std::string, int>, std::uint64_t> costs;
+
+    // What placing the object at this depth would make: one per placement,
+    // plus its triangles and a third of its vertices, capped past the budget
+    // so that a sum never wraps. Worked out once per object and depth.
+    std::uint64_t cost(const std::string& id, int depth) {
+        if (depth > 15) return 0;
+        const auto it = parser.objects.find(id);
+        if (it == parser.objects.end()) return 0;
+        const auto key = std::pair(id, depth);
+        if (auto known = costs.find(key); known != costs.end()) return known->second;
+        const ThreeMFObject& object = it->second;
+        const std::uint64_t cap = MeshImportLimits::kTriangleBudget + 1;
+        std::uint64_t total = 1 + (object.tris.empty() ? 0 : object.tris.size() / 3 + object.verts.size() / 3);
+        for (const auto& component : object.components)
+            total = std::min(cap, total + cost(component.first, depth + 1));
+        total = std::min(cap, total);
+        costs.emplace(key, total);
+        return total;
+    }
 
     void emit(const std::string& id, const Transform3MF& t, int depth) {
         if (depth > 15) return;
         auto it = parser.objects.find(id);
         if (it == parser.objects.end()) return;
         const ThreeMFObject& object = it->second;
-        // Every placement costs work, even of an object without triangles.
-        if (++placements > MeshImportLimits::kTriangleBudget) throw MeshImportError::tooLarge("3MF");
         if (!object.tris.empty()) {
-            triangles += object.tris.size() / 3;
-            vertices += object.verts.size();
-            if (triangles > MeshImportLimits::kTriangleBudget || vertices > 3 * MeshImportLimits::kTriangleBudget)
-                throw MeshImportError::tooLarge("3MF");
             std::vector<Vec3> placed;
             placed.reserve(object.verts.size());
             for (const Vec3& v : object.verts)
                 placed.push_back(Vec3{v.x * t[0] + v.y * t[3] + v.z * t[6] + t[9],
-                                        v.x * t[1] + v.y * t[4] + v.z * t[7] + t[10],
-                                        v.x * t[2] + v.y * t[5] + v.z * t[8] + t[11]} *
-                                   scale);
+                                      v.x * t[1] + v.y * t[4] + v.z * t[7] + t[10],
+                                      v.x * t[2] + v.y * t[5] + v.z * t[8] + t[11]} *
+                                 scale);
             Entity e = MeshImporter::meshEntity(layer, std::move(placed), object.tris);
             if (!object.name.empty()) e.props["name"] = object.name;
             if (object.material) e.props["material"] = *object.material;
@@ -260,7 +271,12 @@ std::vector<Entity> entities(std::span<const std::uint8_t> bytes, const std::str
     }
     if (left == 0) XML_Parse(xml.get(), nullptr, 0, XML_TRUE);
 
-    Placement placement{parser, layer, scale * parser.unitMM, {}};
+    Placement placement{parser, layer, scale * parser.unitMM, {}, {}};
+    std::uint64_t total = 0;
+    for (const auto& item : parser.items) {
+        total += placement.cost(item.first, 0);
+        if (total > MeshImportLimits::kTriangleBudget) throw MeshImportError::tooLarge("3MF");
+    }
     for (const auto& [id, transform] : parser.items) placement.emit(id, transform, 0);
     if (placement.out.empty()) throw MeshImportError::empty("3MF");
     return std::move(placement.out);
