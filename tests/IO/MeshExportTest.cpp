@@ -275,7 +275,17 @@ TEST(ImageHeader, SizesOfCommonFormats) {
     bmp[22] = 0xFE, bmp[23] = 0xFF, bmp[24] = 0xFF, bmp[25] = 0xFF;  // −2: top-down rows
     Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xC2, 0, 17, 8, 0, 6, 0, 9};
     jpeg.resize(30, 0);
+    Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 2, 0};
+    tiff.insert(tiff.end(), {0, 1, 3, 0, 1, 0, 0, 0, 0x80, 2, 0, 0});  // width 640 as SHORT
+    tiff.insert(tiff.end(), {1, 1, 4, 0, 1, 0, 0, 0, 0xE0, 1, 0, 0});  // height 480 as LONG
+    Bytes webp = bytes(std::string_view("RIFF\0\0\0\0WEBPVP8L", 16));
+    webp.resize(21, 0);
+    const std::uint32_t bits = 99 | 49u << 14;
+    for (int k = 0; k < 4; ++k) webp.push_back(std::uint8_t(bits >> (8 * k)));
+    webp.resize(32, 0);
     const std::pair<Bytes, std::optional<std::pair<std::int64_t, std::int64_t>>> cases[] = {
+        {tiff, std::pair<std::int64_t, std::int64_t>{640, 480}},
+        {webp, std::pair<std::int64_t, std::int64_t>{100, 50}},
         {tinyPng(), std::pair<std::int64_t, std::int64_t>{2, 3}},
         {gif, std::pair<std::int64_t, std::int64_t>{10, 20}},
         {bmp, std::pair<std::int64_t, std::int64_t>{4, 2}},
