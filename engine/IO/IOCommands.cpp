@@ -4,6 +4,7 @@
 #include "engine/Commands/PromptHelpers.h"
 #include "engine/IO/CollabCommands.h"
 #include "engine/IO/ImportDispatch.h"
+#include "engine/IO/MeshFormats.h"
 #include "engine/IO/SignatureCommands.h"
 #include "engine/Math/PathSupport.h"
 
@@ -31,6 +32,7 @@ std::string_view trimmedPath(std::string_view text) {
 std::vector<CommandDef> all() {
     std::vector<CommandDef> out = CollabCommands::all();
     for (CommandDef& def : SignatureCommands::all()) out.push_back(std::move(def));
+    out.push_back(MeshFormats::meshImportCommand());
     return out;
 }
 

@@ -11,4 +11,8 @@ namespace zorva {
 // A negative count is taken as 0.
 std::string fmt(double value, int decimals);
 
+// fmt's text appended to `out`: writers of large text files format millions
+// of numbers into one growing buffer without a string each.
+void appendFmt(std::string& out, double value, int decimals);
+
 }  // namespace zorva

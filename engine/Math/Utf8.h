@@ -35,4 +35,9 @@ std::string clipped(std::string_view text, std::size_t limit = kEchoLimit);
 // own (CR LF gives an empty line in between).
 std::vector<std::string_view> lines(std::string_view text);
 
+// Byte offsets of the boundaries of the user-perceived characters (extended
+// grapheme clusters), from 0 to text.size() inclusive; every code point (or
+// stray byte) is one when ICU's break rules cannot be loaded.
+std::vector<std::size_t> graphemeBoundaries(std::string_view text);
+
 }  // namespace zorva::Utf8

@@ -1,13 +1,12 @@
 #include "engine/Model/FormulaText.h"
 
 #include "engine/Math/TextCase.h"
+#include "engine/Math/Utf8.h"
 
-#include <unicode/brkiter.h>
 #include <unicode/bytestream.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
-#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -28,53 +27,6 @@ namespace {
 
 bool isAsciiFormula(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// Byte offsets of the cluster boundaries, from 0 to text.size() inclusive.
-// ASCII text needs no segmentation beyond its one two-byte cluster, CR LF.
-std::vector<std::size_t> formulaClusterBoundaries(std::string_view text) {
-    std::vector<std::size_t> bounds;
-    bounds.reserve(text.size() + 1);
-    if (isAsciiFormula(text)) {
-        for (std::size_t i = 0; i < text.size(); ++i)
-            if (i == 0 || text[i - 1] != '\r' || text[i] != '\n') bounds.push_back(i);
-        bounds.push_back(text.size());
-        return bounds;
-    }
-
-    if (text.size() < static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
-        // One iterator per thread: creating it loads the break rules.
-        thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
-            UErrorCode status = U_ZERO_ERROR;
-            std::unique_ptr<icu::BreakIterator> created(
-                icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-            return U_SUCCESS(status) ? std::move(created) : nullptr;
-        }();
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<UText, UText* (*)(UText*)> utext(
-            utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status), utext_close);
-        if (iterator && U_SUCCESS(status)) {
-            iterator->setText(utext.get(), status);
-            if (U_SUCCESS(status)) {
-                for (int32_t p = iterator->first(); p != icu::BreakIterator::DONE; p = iterator->next())
-                    bounds.push_back(static_cast<std::size_t>(p));
-                if (!bounds.empty() && bounds.front() == 0 && bounds.back() == text.size()) return bounds;
-                bounds.clear();
-            }
-        }
-    }
-
-    // Without ICU's rules, every code point (or stray byte) is a character.
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int64_t>(text.size());
-    for (int64_t i = 0; i < length;) {
-        bounds.push_back(static_cast<std::size_t>(i));
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        (void)c;
-    }
-    bounds.push_back(text.size());
-    return bounds;
 }
 
 // Letters, digits of any script and "_", judged by the cluster's first
@@ -124,12 +76,12 @@ std::string replaceIdentifier(std::string_view text, std::string_view identifier
     if (identifier.empty()) return std::string(text);
 
     const std::string loweredIdentifier = TextCase::lower(identifier);
-    const std::size_t k = formulaClusterBoundaries(loweredIdentifier).size() - 1;
+    const std::size_t k = Utf8::graphemeBoundaries(loweredIdentifier).size() - 1;
     if (k == 0) return std::string(text);
     const std::string wanted = comparableIdentifier(identifier);
     const bool wantedIsAscii = isAsciiFormula(wanted);
 
-    const std::vector<std::size_t> bounds = formulaClusterBoundaries(text);
+    const std::vector<std::size_t> bounds = Utf8::graphemeBoundaries(text);
     const std::size_t n = bounds.size() - 1;
     auto cluster = [&](std::size_t i) { return text.substr(bounds[i], bounds[i + 1] - bounds[i]); };
     std::vector<bool> identifierCharacter(n);
