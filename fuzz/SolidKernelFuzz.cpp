@@ -3,7 +3,7 @@
 // (weld, the boolean, repair, decimation, contour chaining); coordinates are
 // 16-bit integers scaled by a second byte's power of ten, and a third byte
 // may poison corners with NaN or huge values. No crash, hang or runaway
-// memory; indices of results stay inside their vertex lists.
+// memory; indices of new results stay inside their vertex lists.
 
 #include "engine/Modeling/MeshTools.h"
 #include "engine/Modeling/Terrain.h"
@@ -61,7 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         solidFuzzCheck({r.vertices, r.triangles});
         break;
     }
-    case 3: solidFuzzCheck(MeshTools::decimate(points, indices, double(poison) / 255)); break;
+    case 3: {
+        // The input comes back unchanged, bad indices and all, when no
+        // clustering is acceptable; a clustered result must be sound.
+        const IndexedMesh out = MeshTools::decimate(points, indices, double(poison) / 255);
+        if (!(out == IndexedMesh{points, indices})) solidFuzzCheck(out);
+        break;
+    }
     default: {
         std::vector<Terrain::Segment> segments;
         for (std::size_t k = 0; k + 1 < points.size(); k += 2) segments.push_back({points[k].xy(), points[k + 1].xy()});
