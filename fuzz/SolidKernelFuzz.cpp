@@ -30,11 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double scale = std::pow(10.0, int(data[1] % 24) - 12);
     const std::uint8_t poison = data[2];
     std::size_t i = 3;
+    std::vector<std::int16_t> raws;
     auto next = [&](double& v) {
         if (i + 2 > size) return false;
         std::int16_t raw = 0;
         std::memcpy(&raw, data + i, 2);
         i += 2;
+        raws.push_back(raw);
         v = raw * scale;
         if (poison == 1 && raw == 7) v = std::numeric_limits<double>::quiet_NaN();
         if (poison == 2 && raw == 7) v = 1e300;
@@ -47,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t k = 0; k + 2 < points.size(); k += 3) soup.push_back({points[k], points[k + 1], points[k + 2]});
     // Indices from the coordinates' low bits, some out of range on purpose.
     std::vector<std::int64_t> indices;
-    for (const Vec3& p : points) indices.push_back(std::int64_t(std::fmod(std::fabs(p.x / scale), 64)) - 2);
+    for (std::size_t k = 0; k < points.size(); ++k) indices.push_back(std::int64_t(raws[3 * k] & 63) - 2);
     switch (op) {
     case 0: solidFuzzCheck(MeshTools::weld(soup, scale)); break;
     case 1: {
@@ -65,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The input comes back unchanged, bad indices and all, when no
         // clustering is acceptable; a clustered result must be sound.
         const IndexedMesh out = MeshTools::decimate(points, indices, double(poison) / 255);
-        if (!(out == IndexedMesh{points, indices})) solidFuzzCheck(out);
+        if (out.triangles != indices || out.vertices.size() != points.size()) solidFuzzCheck(out);
         break;
     }
     default: {

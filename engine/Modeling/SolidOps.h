@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace zorva {
@@ -43,6 +45,34 @@ Vec3 rotate(Vec3 p, char axis, double angle, Vec3 origin);
 bool isClosedManifold(const std::vector<Vec3>& vertices, const std::vector<std::int64_t>& triangles);
 // Signed volume of the triples that name vertices.
 double volume(const std::vector<Vec3>& vertices, const std::vector<std::int64_t>& triangles);
+
+// ---- solid operations that can fail (SolidLoft.cpp) ---------------------------
+
+// The one error of the throwing solid operations; what() is the message the
+// calling command prints.
+class OpError : public std::runtime_error {
+public:
+    enum class Kind { unsupported, radiusTooLarge, invalidProfile, tooLarge };
+    explicit OpError(Kind kind);
+    Kind kind() const { return kind_; }
+    static std::string_view description(Kind kind);
+    friend bool operator==(const OpError& a, const OpError& b) { return a.kind_ == b.kind_; }
+
+private:
+    Kind kind_;
+};
+
+// One horizontal plan section of a loft at its height.
+struct Section {
+    std::vector<Vec2> pts;
+    double z = 0;
+};
+
+// Side walls between neighbouring sections (bottom first, counter-clockwise,
+// equal point counts) and a flat cap at each end. Throws invalidProfile for
+// fewer than two sections, a first section under three points or unequal
+// counts. A degenerate end outline leaves that end open.
+SolidGeom closedLoft(const std::vector<Section>& sections);
 
 }  // namespace SolidOps
 

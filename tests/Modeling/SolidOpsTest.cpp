@@ -150,3 +150,39 @@ TEST(SolidPrimitivesTest, PolygonsBandsAndPlanarSurfaces) {
 }  // namespace SolidOpsTestScope
 }  // namespace
 }  // namespace zorva
+
+namespace zorva {
+namespace {
+
+TEST(SolidLoftTest, ClosedLoftsAndErrors) {
+    const std::vector<Vec2> square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const SolidGeom cube = SolidOps::closedLoft({{square, 0}, {square, 1}});
+    EXPECT_EQ(cube.meshTriangles.size(), 36u);
+    EXPECT_EQ(cube.meshVertices.size(), 8u);
+    EXPECT_NEAR(SolidOps::volume(cube.meshVertices, cube.meshTriangles), 1, 1e-12);
+    EXPECT_TRUE(SolidOps::isClosedManifold(cube.meshVertices, cube.meshTriangles));
+    const SolidGeom tall = SolidOps::closedLoft({{square, 0}, {square, 1}, {square, 2}});
+    EXPECT_NEAR(SolidOps::volume(tall.meshVertices, tall.meshTriangles), 2, 1e-12);
+    std::vector<Vec2> repeated = square;
+    repeated.push_back(square.front());
+    const SolidGeom capped = SolidOps::closedLoft({{repeated, 0}, {repeated, 1}});
+    EXPECT_NEAR(SolidOps::volume(capped.meshVertices, capped.meshTriangles), 1, 1e-12);
+    EXPECT_TRUE(SolidOps::isClosedManifold(capped.meshVertices, capped.meshTriangles));
+    // Flat ends leave an open tube.
+    const std::vector<Vec2> flat{{0, 0}, {1, 0}, {2, 0}, {3, 0}};
+    EXPECT_EQ(SolidOps::closedLoft({{flat, 0}, {flat, 1}}).meshTriangles.size(), 24u);
+    const std::vector<std::vector<SolidOps::Section>> bad{{{square, 0}}, {{{{0, 0}, {1, 0}, {0, 1}}, 0}, {square, 1}}, {}};
+    for (const auto& sections : bad) {
+        try {
+            SolidOps::closedLoft(sections);
+            ADD_FAILURE() << "no error";
+        } catch (const SolidOps::OpError& e) {
+            EXPECT_EQ(e.kind(), SolidOps::OpError::Kind::invalidProfile);
+            EXPECT_STREQ(e.what(), "The solid's profile is degenerate or self-intersecting.");
+        }
+    }
+    EXPECT_EQ(SolidOps::OpError::description(SolidOps::OpError::Kind::tooLarge), "The result would have too many triangles.");
+}
+
+}  // namespace
+}  // namespace zorva
