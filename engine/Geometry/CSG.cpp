@@ -128,10 +128,20 @@ void build(Tree& tree, std::vector<Poly> list0, double eps) {
         auto [index, list] = std::move(work.back());
         work.pop_back();
         if (list.empty()) continue;
-        if (!tree.nodes[std::size_t(index)].plane) tree.nodes[std::size_t(index)].plane = Plane{list.front().n, list.front().w};
-        const Plane plane = *tree.nodes[std::size_t(index)].plane;
         CsgSplit s;
-        for (Poly& p : list) csgSplit(plane, std::move(p), s, eps);
+        std::size_t first = 0;
+        if (!tree.nodes[std::size_t(index)].plane) {
+            // The polygon that gives a node its plane stays there unsplit.
+            // Classified against its own plane it is coplanar when well
+            // formed, but the Newell normal of a near-degenerate sliver can
+            // leave its own corners beyond eps: split again and again by the
+            // same plane in ever new children, it would never settle.
+            tree.nodes[std::size_t(index)].plane = Plane{list.front().n, list.front().w};
+            s.coFront.push_back(std::move(list.front()));
+            first = 1;
+        }
+        const Plane plane = *tree.nodes[std::size_t(index)].plane;
+        for (std::size_t k = first; k < list.size(); ++k) csgSplit(plane, std::move(list[k]), s, eps);
         auto& own = tree.nodes[std::size_t(index)].polys;
         for (auto& p : s.coFront) own.push_back(std::move(p));
         for (auto& p : s.coBack) own.push_back(std::move(p));
