@@ -69,6 +69,16 @@ struct Mesh {
     friend bool operator==(const Mesh&, const Mesh&) = default;
 };
 
+// An indexed triangle mesh as the solid kernel passes it around: triangle k
+// is entries 3k, 3k+1, 3k+2 of `triangles`; one or two trailing entries are
+// ignored by every operation.
+struct IndexedMesh {
+    std::vector<Vec3> vertices;
+    std::vector<std::int64_t> triangles;  // three per triangle
+
+    friend bool operator==(const IndexedMesh&, const IndexedMesh&) = default;
+};
+
 struct MeshGroup {
     std::optional<std::int64_t> id;  // absent for model-wide datums
     std::string kind;                // "wall", "solid", "extrusion", "datum"...

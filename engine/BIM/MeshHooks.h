@@ -49,12 +49,6 @@ struct StructuralOutline {
     std::vector<std::vector<Vec2>> holes;
 };
 
-// An indexed triangle mesh as the solid kernel passes it around.
-struct IndexedMesh {
-    std::vector<Vec3> vertices;
-    std::vector<std::int64_t> triangles;  // three per triangle
-};
-
 struct SkeletonFace {
     std::size_t edge = 0;  // the polygon edge the face rises from
     std::vector<Vec2> poly;

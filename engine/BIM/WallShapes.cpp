@@ -224,9 +224,12 @@ std::vector<std::vector<Vec3>> profileEdges(const WallGeom& g, const WallFrame& 
 std::vector<std::array<Vec3, 3>> triangles(const Mesh& mesh) {
     std::vector<std::array<Vec3, 3>> out;
     out.reserve(mesh.indices.size() / 3);
-    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3)
+    const std::size_t n = mesh.positions.size();
+    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        if (mesh.indices[i] >= n || mesh.indices[i + 1] >= n || mesh.indices[i + 2] >= n) continue;
         out.push_back({mesh.positions[mesh.indices[i]], mesh.positions[mesh.indices[i + 1]],
                        mesh.positions[mesh.indices[i + 2]]});
+    }
     return out;
 }
 

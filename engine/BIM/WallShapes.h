@@ -45,7 +45,8 @@ std::vector<std::vector<Vec3>> profileEdges(const WallGeom& g, const WallFrame& 
 // The part of the accumulator inside the cutter (no feature edges).
 MeshAcc trim(const MeshAcc& acc, const MeshAcc& cutter);
 
-// Triangles of an accumulator, one per whole index triple; and an
+// Triangles of a mesh, one per whole index triple naming positions it has
+// (the solid kernel's MeshTools::triangles); and an
 // accumulator made of a boolean's triangles, flat shaded in their order.
 std::vector<std::array<Vec3, 3>> triangles(const Mesh& mesh);
 MeshAcc fromTriangles(const std::vector<std::array<Vec3, 3>>& tris);

@@ -6,6 +6,9 @@
 #include "engine/Commands/EditorPicking.h"
 #include "engine/Drafting/ElementOutlines.h"
 #include "engine/Model/ElementTransform.h"
+#include "engine/Model/Solid.h"
+#include "engine/Modeling/MeshTools.h"
+#include "engine/Modeling/Terrain.h"
 #include "engine/Commands/EditorServices.h"
 #include "engine/Commands/InputParser.h"
 #include "engine/Commands/PointModifiers.h"
@@ -65,6 +68,13 @@ void install() {
         MeshServices::connectGeometryHooks();
         ElementShapes::install();  // shaped walls, plies, skeletons, roof and slab details
         PlanDetails::install();    // shaft crosses
+        MeshTools::installHooks();  // the solid kernel's weld, feature edges and decimation
+        DXFWriter::contourHook() = [](const SolidGeom& solid, double interval, double minZ) {
+            DXFWriter::ContourLines out;
+            for (auto& level : Terrain::contours(solid.meshVertices, solid.meshTriangles, interval, minZ))
+                out.emplace_back(level.z, std::move(level.lines));
+            return out;
+        };
         MeshServices::hooks().footprint = [](const BIMElement& e, const ZorvaDocument& doc) { return CommandHelpers::footprint(e, doc); };
         DraftRendering::install();  // the drafting renderer, screen background and styled text boxes
         connectCommandLineSupport();

@@ -1,3 +1,13 @@
+// The BSP boolean. Each operand's polygons are split into a tree whose node
+// planes are simply the first polygon reaching each node (no balancing, no
+// random choice, so results are reproducible); trees clip each other's
+// polygons and the survivors are fanned back into triangles.
+//
+// A convex operand gives a tree as deep as its polygons (every plane has the
+// whole rest of the solid behind it). So nodes live in one pool and name their
+// children by index, every walk keeps an explicit work list, and a tree is
+// released by freeing its pool: nothing recurses per level.
+
 #include "engine/Geometry/CSG.h"
 
 #include <algorithm>
@@ -8,29 +18,86 @@ namespace zorva::CSG {
 
 namespace {
 
-// A convex planar polygon; pieces of a split keep the plane of their parent.
-struct CsgPoly {
-    std::vector<Vec3> v;
-    Vec3 n;
-    double w = 0;
+struct CsgSplit {
+    std::vector<Poly> coFront, coBack, front, back;
 };
 
-// Nodes live in one pool and name their children by index, so releasing a
-// deep tree never recurses.
-struct CsgNode {
-    bool hasPlane = false;
-    Vec3 n;
-    double w = 0;
-    int front = -1;
-    int back = -1;
-    std::vector<CsgPoly> polys;
-};
+void csgSplit(const Plane& plane, Poly poly, CsgSplit& out, double eps) {
+    enum : int { coplanar = 0, inFront = 1, behind = 2, spanning = 3 };
+    int polyClass = 0;
+    // Polygons are triangles or small fans: classes fit on the stack.
+    constexpr std::size_t kInline = 16;
+    int inlineClasses[kInline];
+    std::vector<int> heapClasses;
+    int* classes = inlineClasses;
+    if (poly.v.size() > kInline) {
+        heapClasses.resize(poly.v.size());
+        classes = heapClasses.data();
+    }
+    for (std::size_t i = 0; i < poly.v.size(); ++i) {
+        const double d = plane.n.dot(poly.v[i]) - plane.w;
+        classes[i] = d > eps ? inFront : d < -eps ? behind : coplanar;
+        polyClass |= classes[i];
+    }
+    switch (polyClass) {
+    case coplanar:
+        (plane.n.dot(poly.n) > 0 ? out.coFront : out.coBack).push_back(std::move(poly));
+        return;
+    case inFront: out.front.push_back(std::move(poly)); return;
+    case behind: out.back.push_back(std::move(poly)); return;
+    default: break;
+    }
+    std::vector<Vec3> f, b;
+    const std::size_t count = poly.v.size();
+    f.reserve(count + 1);
+    b.reserve(count + 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t j = (i + 1) % count;
+        const int ci = classes[i], cj = classes[j];
+        const Vec3& vi = poly.v[i];
+        const Vec3& vj = poly.v[j];
+        if (ci != behind) f.push_back(vi);
+        if (ci != inFront) b.push_back(vi);
+        if ((ci | cj) == spanning) {
+            const double t = (plane.w - plane.n.dot(vi)) / plane.n.dot(vj - vi);
+            const Vec3 p = vi + (vj - vi) * t;
+            f.push_back(p);
+            b.push_back(p);
+        }
+    }
+    if (f.size() >= 3) out.front.push_back(Poly{std::move(f), poly.n, poly.w});
+    if (b.size() >= 3) out.back.push_back(Poly{std::move(b), poly.n, poly.w});
+}
 
-struct CsgTree {
-    std::vector<CsgNode> nodes{CsgNode{}};
-};
+int csgChild(Tree& tree, int index, bool front) {
+    int child = front ? tree.nodes[std::size_t(index)].front : tree.nodes[std::size_t(index)].back;
+    if (child < 0) {
+        child = static_cast<int>(tree.nodes.size());
+        tree.nodes.emplace_back();
+        (front ? tree.nodes[std::size_t(index)].front : tree.nodes[std::size_t(index)].back) = child;
+    }
+    return child;
+}
 
-std::optional<CsgPoly> csgPolyOf(std::vector<Vec3> pts) {
+}  // namespace
+
+std::optional<Operation> operation(std::string_view raw) {
+    if (raw == "union") return Operation::unite;
+    if (raw == "subtract") return Operation::subtract;
+    if (raw == "intersect") return Operation::intersect;
+    return std::nullopt;
+}
+
+std::string_view rawValue(Operation op) {
+    switch (op) {
+    case Operation::unite: return "union";
+    case Operation::subtract: return "subtract";
+    case Operation::intersect: return "intersect";
+    }
+    return "union";
+}
+
+std::optional<Poly> Poly::make(std::vector<Vec3> pts) {
     if (pts.size() < 3) return std::nullopt;
     Vec3 n;
     for (std::size_t i = 0; i < pts.size(); ++i) {
@@ -43,112 +110,73 @@ std::optional<CsgPoly> csgPolyOf(std::vector<Vec3> pts) {
     if (!(n.length() > 1e-20)) return std::nullopt;
     n = n.normalized();
     const double w = n.dot(pts[0]);
-    return CsgPoly{std::move(pts), n, w};
+    return Poly{std::move(pts), n, w};
 }
 
-struct CsgSplit {
-    std::vector<CsgPoly> coFront, coBack, front, back;
-};
-
-void csgSplit(const CsgNode& node, CsgPoly poly, CsgSplit& out, double eps) {
-    enum : int { coplanar = 0, inFront = 1, behind = 2, spanning = 3 };
-    int polyClass = 0;
-    std::vector<int> classes(poly.v.size());
-    for (std::size_t i = 0; i < poly.v.size(); ++i) {
-        const double d = node.n.dot(poly.v[i]) - node.w;
-        classes[i] = d > eps ? inFront : d < -eps ? behind : coplanar;
-        polyClass |= classes[i];
-    }
-    switch (polyClass) {
-    case coplanar:
-        (node.n.dot(poly.n) > 0 ? out.coFront : out.coBack).push_back(std::move(poly));
-        return;
-    case inFront: out.front.push_back(std::move(poly)); return;
-    case behind: out.back.push_back(std::move(poly)); return;
-    default: break;
-    }
-    std::vector<Vec3> f, b;
-    const std::size_t count = poly.v.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t j = (i + 1) % count;
-        const int ci = classes[i], cj = classes[j];
-        const Vec3& vi = poly.v[i];
-        const Vec3& vj = poly.v[j];
-        if (ci != behind) f.push_back(vi);
-        if (ci != inFront) b.push_back(vi);
-        if ((ci | cj) == spanning) {
-            const double t = (node.w - node.n.dot(vi)) / node.n.dot(vj - vi);
-            const Vec3 p = vi + (vj - vi) * t;
-            f.push_back(p);
-            b.push_back(p);
-        }
-    }
-    if (f.size() >= 3) out.front.push_back(CsgPoly{std::move(f), poly.n, poly.w});
-    if (b.size() >= 3) out.back.push_back(CsgPoly{std::move(b), poly.n, poly.w});
+std::vector<Poly> polys(const TriangleSoup& soup) {
+    std::vector<Poly> out;
+    out.reserve(soup.size());
+    for (const Triangle3& t : soup)
+        if (auto p = Poly::make({t[0], t[1], t[2]})) out.push_back(std::move(*p));
+    return out;
 }
 
-void csgBuild(CsgTree& tree, std::vector<CsgPoly> polys, double eps) {
-    std::vector<std::pair<int, std::vector<CsgPoly>>> work;
-    work.emplace_back(0, std::move(polys));
+void build(Tree& tree, std::vector<Poly> list0, double eps) {
+    std::vector<std::pair<int, std::vector<Poly>>> work;
+    work.emplace_back(0, std::move(list0));
     while (!work.empty()) {
         auto [index, list] = std::move(work.back());
         work.pop_back();
         if (list.empty()) continue;
-        if (!tree.nodes[index].hasPlane) {
-            tree.nodes[index].hasPlane = true;
-            tree.nodes[index].n = list.front().n;
-            tree.nodes[index].w = list.front().w;
-        }
         CsgSplit s;
-        for (CsgPoly& p : list) csgSplit(tree.nodes[index], std::move(p), s, eps);
-        auto& own = tree.nodes[index].polys;
+        std::size_t first = 0;
+        if (!tree.nodes[std::size_t(index)].plane) {
+            // The polygon that gives a node its plane stays there unsplit.
+            // Classified against its own plane it is coplanar when well
+            // formed, but the Newell normal of a near-degenerate sliver can
+            // leave its own corners beyond eps: split again and again by the
+            // same plane in ever new children, it would never settle.
+            tree.nodes[std::size_t(index)].plane = Plane{list.front().n, list.front().w};
+            s.coFront.push_back(std::move(list.front()));
+            first = 1;
+        }
+        const Plane plane = *tree.nodes[std::size_t(index)].plane;
+        for (std::size_t k = first; k < list.size(); ++k) csgSplit(plane, std::move(list[k]), s, eps);
+        auto& own = tree.nodes[std::size_t(index)].polys;
         for (auto& p : s.coFront) own.push_back(std::move(p));
         for (auto& p : s.coBack) own.push_back(std::move(p));
-        if (!s.front.empty()) {
-            if (tree.nodes[index].front < 0) {
-                tree.nodes[index].front = static_cast<int>(tree.nodes.size());
-                tree.nodes.emplace_back();
-            }
-            work.emplace_back(tree.nodes[index].front, std::move(s.front));
-        }
-        if (!s.back.empty()) {
-            if (tree.nodes[index].back < 0) {
-                tree.nodes[index].back = static_cast<int>(tree.nodes.size());
-                tree.nodes.emplace_back();
-            }
-            work.emplace_back(tree.nodes[index].back, std::move(s.back));
-        }
+        if (!s.front.empty()) work.emplace_back(csgChild(tree, index, true), std::move(s.front));
+        if (!s.back.empty()) work.emplace_back(csgChild(tree, index, false), std::move(s.back));
     }
 }
 
-// Preorder: each node, then its back subtree, then its front subtree.
-std::vector<int> csgNodeOrder(const CsgTree& tree) {
+std::vector<int> nodes(const Tree& tree) {
     std::vector<int> order, stack{0};
+    order.reserve(tree.nodes.size());
     while (!stack.empty()) {
         const int i = stack.back();
         stack.pop_back();
         order.push_back(i);
-        if (tree.nodes[i].front >= 0) stack.push_back(tree.nodes[i].front);
-        if (tree.nodes[i].back >= 0) stack.push_back(tree.nodes[i].back);
+        if (tree.nodes[std::size_t(i)].front >= 0) stack.push_back(tree.nodes[std::size_t(i)].front);
+        if (tree.nodes[std::size_t(i)].back >= 0) stack.push_back(tree.nodes[std::size_t(i)].back);
     }
     return order;
 }
 
-// The parts of the polygons outside the solid of the tree.
-std::vector<CsgPoly> csgClip(std::vector<CsgPoly> polys, const CsgTree& tree, double eps) {
-    std::vector<CsgPoly> result;
-    std::vector<std::pair<int, std::vector<CsgPoly>>> work;
-    work.emplace_back(0, std::move(polys));
+std::vector<Poly> clip(std::vector<Poly> polys0, const Tree& tree, double eps) {
+    std::vector<Poly> result;
+    std::vector<std::pair<int, std::vector<Poly>>> work;
+    work.emplace_back(0, std::move(polys0));
     while (!work.empty()) {
         auto [index, list] = std::move(work.back());
         work.pop_back();
-        const CsgNode& node = tree.nodes[index];
-        if (!node.hasPlane) {
+        const Node& node = tree.nodes[std::size_t(index)];
+        if (!node.plane) {
             for (auto& p : list) result.push_back(std::move(p));
             continue;
         }
         CsgSplit s;
-        for (CsgPoly& p : list) csgSplit(node, std::move(p), s, eps);
+        for (Poly& p : list) csgSplit(*node.plane, std::move(p), s, eps);
         for (auto& p : s.coFront) s.front.push_back(std::move(p));
         for (auto& p : s.coBack) s.back.push_back(std::move(p));
         if (node.front < 0) {
@@ -156,52 +184,33 @@ std::vector<CsgPoly> csgClip(std::vector<CsgPoly> polys, const CsgTree& tree, do
         } else if (!s.front.empty()) {
             work.emplace_back(node.front, std::move(s.front));
         }
+        // Without a back child the back list lies inside and is dropped.
         if (node.back >= 0 && !s.back.empty()) work.emplace_back(node.back, std::move(s.back));
     }
     return result;
 }
 
-void csgClipTo(CsgTree& a, const CsgTree& b, double eps) {
-    for (int i : csgNodeOrder(a)) a.nodes[i].polys = csgClip(std::move(a.nodes[i].polys), b, eps);
+void clipTo(Tree& a, const Tree& b, double eps) {
+    for (int i : nodes(a)) a.nodes[std::size_t(i)].polys = clip(std::move(a.nodes[std::size_t(i)].polys), b, eps);
 }
 
-void csgInvert(CsgTree& tree) {
-    for (CsgNode& node : tree.nodes) {
-        for (CsgPoly& p : node.polys) {
+void invert(Tree& tree) {
+    for (Node& node : tree.nodes) {
+        for (Poly& p : node.polys) {
             std::reverse(p.v.begin(), p.v.end());
             p.n = -p.n;
             p.w = -p.w;
         }
-        if (node.hasPlane) {
-            node.n = -node.n;
-            node.w = -node.w;
-        }
+        if (node.plane) *node.plane = Plane{-node.plane->n, -node.plane->w};
         std::swap(node.front, node.back);
     }
 }
 
-std::vector<CsgPoly> csgAllPolys(const CsgTree& tree) {
-    std::vector<CsgPoly> out;
-    for (int i : csgNodeOrder(tree))
-        for (const CsgPoly& p : tree.nodes[i].polys) out.push_back(p);
+std::vector<Poly> allPolys(const Tree& tree) {
+    std::vector<Poly> out;
+    for (int i : nodes(tree))
+        for (const Poly& p : tree.nodes[std::size_t(i)].polys) out.push_back(p);
     return out;
-}
-
-std::vector<CsgPoly> csgPolysOf(const TriangleSoup& soup) {
-    std::vector<CsgPoly> out;
-    out.reserve(soup.size());
-    for (const Triangle3& t : soup)
-        if (auto p = csgPolyOf({t[0], t[1], t[2]})) out.push_back(std::move(*p));
-    return out;
-}
-
-}  // namespace
-
-std::optional<Operation> operation(std::string_view raw) {
-    if (raw == "union") return Operation::unite;
-    if (raw == "subtract") return Operation::subtract;
-    if (raw == "intersect") return Operation::intersect;
-    return std::nullopt;
 }
 
 TriangleSoup apply(Operation op, const TriangleSoup& a, const TriangleSoup& b) {
@@ -212,43 +221,44 @@ TriangleSoup apply(Operation op, const TriangleSoup& a, const TriangleSoup& b) {
     if (a.empty() && b.empty()) return {};
     const Vec3 size = box.max - box.min;
     const double eps = std::max({1e-9, size.x, size.y, size.z}) * 1e-7;
-    CsgTree A, B;
-    csgBuild(A, csgPolysOf(a), eps);
-    csgBuild(B, csgPolysOf(b), eps);
+    Tree A, B;
+    build(A, polys(a), eps);
+    build(B, polys(b), eps);
     switch (op) {
     case Operation::unite:
-        csgClipTo(A, B, eps);
-        csgClipTo(B, A, eps);
-        csgInvert(B);
-        csgClipTo(B, A, eps);
-        csgInvert(B);
-        csgBuild(A, csgAllPolys(B), eps);
+        clipTo(A, B, eps);
+        clipTo(B, A, eps);
+        invert(B);
+        clipTo(B, A, eps);
+        invert(B);
+        build(A, allPolys(B), eps);
         break;
     case Operation::subtract:
-        csgInvert(A);
-        csgClipTo(A, B, eps);
-        csgClipTo(B, A, eps);
-        csgInvert(B);
-        csgClipTo(B, A, eps);
-        csgInvert(B);
-        csgBuild(A, csgAllPolys(B), eps);
-        csgInvert(A);
+        invert(A);
+        clipTo(A, B, eps);
+        clipTo(B, A, eps);
+        invert(B);
+        clipTo(B, A, eps);
+        invert(B);
+        build(A, allPolys(B), eps);
+        invert(A);
         break;
     case Operation::intersect:
-        csgInvert(A);
-        csgClipTo(B, A, eps);
-        csgInvert(B);
-        csgClipTo(A, B, eps);
-        csgClipTo(B, A, eps);
-        csgBuild(A, csgAllPolys(B), eps);
-        csgInvert(A);
+        invert(A);
+        clipTo(B, A, eps);
+        invert(B);
+        clipTo(A, B, eps);
+        clipTo(B, A, eps);
+        build(A, allPolys(B), eps);
+        invert(A);
         break;
     }
     TriangleSoup out;
     const double sliver = eps * eps;
-    for (const CsgPoly& p : csgAllPolys(A))
-        for (std::size_t k = 1; k + 1 < p.v.size(); ++k)
-            if ((p.v[k] - p.v[0]).cross(p.v[k + 1] - p.v[0]).length() > sliver) out.push_back({p.v[0], p.v[k], p.v[k + 1]});
+    for (int i : nodes(A))
+        for (const Poly& p : A.nodes[std::size_t(i)].polys)
+            for (std::size_t k = 1; k + 1 < p.v.size(); ++k)
+                if ((p.v[k] - p.v[0]).cross(p.v[k + 1] - p.v[0]).length() > sliver) out.push_back({p.v[0], p.v[k], p.v[k + 1]});
     return out;
 }
 

@@ -1,0 +1,66 @@
+#pragma once
+// The base operations every solid builder stands on: a closed soup stored
+// outward-facing as a mesh solid (welded at the fixed 1e-6), the signed volume
+// of a soup, planar polygons in space, bands between two polylines, and flat
+// outlines with holes. Pure functions; none throws.
+
+#include "engine/BIM/Mesh.h"
+#include "engine/Geometry/CSG.h"
+#include "engine/Math/EnumTable.h"
+
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zorva {
+
+struct SolidGeom;
+
+namespace SolidPrimitives {
+
+// None for an empty soup; a soup of negative volume is turned first.
+std::optional<SolidGeom> solid(TriangleSoup soup);
+double signedVolume(const TriangleSoup& soup);
+// The polygon's triangles, each facing the side of `normal`.
+TriangleSoup polygon(const std::vector<Vec3>& points, Vec3 normal);
+// Two triangles per segment between a and b (b at least as long as a; a
+// shorter b gives the segments it reaches).
+TriangleSoup band(const std::vector<Vec3>& a, const std::vector<Vec3>& b, bool closed);
+// An upward-facing flat surface at height z; none for a degenerate outline.
+std::optional<IndexedMesh> planarSurface(const std::vector<Vec2>& outline, const std::vector<std::vector<Vec2>>& holes,
+                                         double z);
+
+// ---- primitive solids (SolidPrimitiveShapes.cpp) --------------------------------
+// Each a closed outward mesh solid, none when its parameters are out of range.
+
+// The seven kinds of the mesh primitive command.
+enum class MeshKind { box, cylinder, cone, sphere, torus, wedge, pyramid };
+std::optional<MeshKind> meshKind(std::string_view raw);
+
+// A torus asking for more triangles than this is refused: its segment
+// counts have no range of their own.
+inline constexpr double kMaxTorusTriangles = 4000000;
+
+// Faces of n × n cells, n the divisions clamped to 1 … 64.
+std::optional<SolidGeom> meshBox(Vec3 origin, Vec3 size, int divisions);
+// Segments clamped to 6 … 256 around, half as many bands pole to pole.
+std::optional<SolidGeom> meshSphere(Vec3 center, double radius, int segments);
+std::optional<SolidGeom> torus(Vec3 center, double radius, double tube, int segments, int tubeSegments);
+// Sides 3 … 512; an inner radius above 0 makes a tube. Rotation in radians.
+std::optional<SolidGeom> prism(Vec3 center, int sides, double radius, double height, double innerRadius, double rotation);
+// Sides 3 … 256; a top radius above 0 makes a frustum.
+std::optional<SolidGeom> pyramid(Vec3 center, int sides, double radius, double topRadius, double height, double rotation);
+
+}  // namespace SolidPrimitives
+
+template <>
+struct EnumTable<SolidPrimitives::MeshKind> {
+    using K = SolidPrimitives::MeshKind;
+    static constexpr std::pair<K, std::string_view> entries[] = {{K::box, "box"},       {K::cylinder, "cylinder"},
+                                                                 {K::cone, "cone"},     {K::sphere, "sphere"},
+                                                                 {K::torus, "torus"},   {K::wedge, "wedge"},
+                                                                 {K::pyramid, "pyramid"}};
+};
+
+}  // namespace zorva
