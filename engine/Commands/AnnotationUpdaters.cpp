@@ -2,6 +2,7 @@
 
 #include "engine/Commands/AnnotatePlacement.h"
 #include "engine/Commands/EditorServices.h"
+#include "engine/Drafting/AssociativeDimensions.h"
 #include "engine/Drafting/AnnotativeText.h"
 #include "engine/Drafting/AssociativeHatch.h"
 #include "engine/Drafting/AssociativeMarks.h"
@@ -20,6 +21,14 @@ void install() {
     slots.tableFormulas = [](ZorvaDocument& doc) { return TableFormulas::updateAll(doc); };
     slots.associativeMarks = [](ZorvaDocument& doc) { return AssociativeMarks::updateAll(doc); };
     slots.associativeHatch = [](ZorvaDocument& doc) { return AssociativeHatch::updateAll(doc); };
+    slots.dimAssociation = [](ZorvaDocument& doc) { return DimAssociation::updateAll(doc); };
+    slots.leaderAssociation = [](ZorvaDocument& doc) { return LeaderAssociation::updateAll(doc); };
+    editorServices().associateDimension = [](Entity& e, const ZorvaDocument& doc, double tol) {
+        return DimAssociation::associate(e, doc, tol);
+    };
+    editorServices().associateLeader = [](Entity& e, const ZorvaDocument& doc, double tol) {
+        return LeaderAssociation::associate(e, doc, tol);
+    };
     editorServices().anyAnnotativeStyle = [](const ZorvaDocument& doc) { return AnnotativeText::anyStyle(doc); };
     editorServices().applyAnnotativeToNew = [](ZorvaDocument& doc, const ZorvaDocument& before) {
         std::set<std::int64_t> old;

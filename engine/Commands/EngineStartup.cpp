@@ -4,6 +4,7 @@
 #include "engine/BIM/MeshHooks.h"
 #include "engine/Commands/CommandDef.h"
 #include "engine/Commands/EditorPicking.h"
+#include "engine/Drafting/DimensionItems.h"
 #include "engine/Drafting/ElementOutlines.h"
 #include "engine/Model/ElementTransform.h"
 #include "engine/Model/Solid.h"
@@ -77,6 +78,7 @@ void install() {
         };
         MeshServices::hooks().footprint = [](const BIMElement& e, const ZorvaDocument& doc) { return CommandHelpers::footprint(e, doc); };
         DraftRendering::install();  // the drafting renderer, screen background and styled text boxes
+        DraftRendering::installDimensionItems();  // dimensions drawn with their style extras
         connectCommandLineSupport();
         DXFReader::registerImport();  // the "dxf" row of the import dispatch
         DXFWriter::registerExport();  // the "dxf" row of the document writer

@@ -578,7 +578,9 @@ void R12::element(const BIMElement& e) {
         return DXFColors::nearest(c);
     };
     elevation = 0;
-    for (const DrawItem& item : PlanRepresentation::items(e, doc)) {
+    std::vector<DrawItem> planItems = PlanRepresentation::items(e, doc);
+    if (planItems.empty()) planItems = DXFWriter::fallbackPlan(e, doc);
+    for (const DrawItem& item : planItems) {
         if (const auto* stroke = std::get_if<DrawItem::Stroke>(&item.value)) {
             const R12Style s{e.layer, colorOf(stroke->style.color), std::nullopt};
             if (stroke->points.size() == 2 && !stroke->closed) {

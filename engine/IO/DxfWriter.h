@@ -28,6 +28,8 @@ struct Entity;
 struct RGBA;
 struct SolidGeom;
 struct Vec2;
+struct BIMElement;
+struct DrawItem;
 struct WallGeom;
 
 // The DXF releases written; the raw values are the words shown to users.
@@ -114,6 +116,10 @@ std::string decodeUnicodeEscapes(std::string_view text);
 // reversed for a curved one (inner radius never below 0). Closed, without a
 // repeated first point.
 std::vector<Vec2> wallOutline(const WallGeom& wall);
+// A simple plan drawing of an element for when its plan representation
+// gives nothing: an outline per kind in the layer's colour and weight
+// (hidden-line dashes for beams and roofs), labels for rooms and grid lines.
+std::vector<DrawItem> fallbackPlan(const BIMElement& element, const ZorvaDocument& doc);
 
 // Fills the "dxf" row of the document writer (all levels unless the caller
 // names one).

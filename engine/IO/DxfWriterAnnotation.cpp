@@ -383,7 +383,9 @@ void Writer::element(const BIMElement& e) {
     const double layerWeight = layer ? layer->lineweight : 0.25;
     auto byte = [](double x) { return static_cast<std::uint8_t>(std::round(std::clamp(std::isnan(x) ? 0.0 : x, 0.0, 1.0) * 255)); };
     elevation = 0;
-    for (const DrawItem& item : PlanRepresentation::items(e, doc)) {
+    std::vector<DrawItem> planItems = PlanRepresentation::items(e, doc);
+    if (planItems.empty()) planItems = DXFWriter::fallbackPlan(e, doc);
+    for (const DrawItem& item : planItems) {
         Style style{e.layer, ColorRef::byLayer(), std::nullopt, std::nullopt};
         auto colour = [&](const RGBA& c) {
             constexpr double tolerance = 1.0 / 255;

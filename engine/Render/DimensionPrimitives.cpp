@@ -13,6 +13,7 @@
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Geometry/PointLists.h"
 #include "engine/Model/Styles.h"
+#include "engine/Render/DimensionGaps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,22 @@ Sizes sizesOf(const DimStyle& style) {
     return {style.textHeight * s, style.extensionOffset * s, style.extensionExtend * s, style.textGap * s,
             style.arrowSize * s};
 }
+
+// The jog points of the dimension being drawn and the jog mark's height.
+struct JogMarks {
+    std::optional<Vec2> first;
+    double height = 0;
+};
+
+JogMarks jogMarksOf(const std::vector<Vec2>& jogPoints, const Sizes& z) {
+    JogMarks j;
+    if (!jogPoints.empty()) j.first = jogPoints.front();
+    j.height = jogHeightFactor * z.H;
+    return j;
+}
+
+// A dimension line: the plain segment, or the segment with a jog mark.
+PointRun dimLine(Vec2 a, Vec2 b, const JogMarks& jog) { return jogLine(a, b, jog.first, jog.height); }
 
 Vec2 unitAt(double angle) { return {std::cos(angle), std::sin(angle)}; }
 
@@ -105,21 +122,22 @@ LinearFrame linearFrame(const DimensionGeom& dim, const std::vector<Vec2>& p, co
     return f;
 }
 
-Primitives linearBase(const DimensionGeom& dim, const std::vector<Vec2>& p, const DimStyle& style, const Sizes& z) {
+Primitives linearBase(const DimensionGeom& dim, const std::vector<Vec2>& p, const DimStyle& style, const Sizes& z,
+                      const JogMarks& jog) {
     Primitives out;
     const auto [d0, d1, span, D] = linearFrame(dim, p, z, out);
     if (isTick(style.arrow)) {
         // The line runs half an arrow length past each tick.
-        out.lines.push_back({d0 - 0.5 * z.A * D, d1 + 0.5 * z.A * D});
+        out.lines.push_back(dimLine(d0 - 0.5 * z.A * D, d1 + 0.5 * z.A * D, jog));
         arrow(out, d0, -D, style, D);
         arrow(out, d1, D, style, D);
     } else if (span < 2.5 * z.A) {
         // Too tight for two heads: they point inwards from outside.
-        out.lines.push_back({d0 - 1.8 * z.A * D, d1 + 1.8 * z.A * D});
+        out.lines.push_back(dimLine(d0 - 1.8 * z.A * D, d1 + 1.8 * z.A * D, jog));
         arrow(out, d0, D, style, D);
         arrow(out, d1, -D, style, D);
     } else {
-        out.lines.push_back({d0, d1});
+        out.lines.push_back(dimLine(d0, d1, jog));
         arrow(out, d0, -D, style, D);
         arrow(out, d1, D, style, D);
     }
@@ -128,7 +146,7 @@ Primitives linearBase(const DimensionGeom& dim, const std::vector<Vec2>& p, cons
 }
 
 Primitives linearLayout(const DimensionGeom& dim, const std::vector<Vec2>& p, const DimStyle& style,
-                        const DimLayout& layout, const Sizes& z) {
+                        const DimLayout& layout, const Sizes& z, const JogMarks& jog) {
     Primitives out;
     const auto [d0, d1, span, D] = linearFrame(dim, p, z, out);
     std::string content = formatted(dim, style);
@@ -149,11 +167,11 @@ Primitives linearLayout(const DimensionGeom& dim, const std::vector<Vec2>& p, co
     if (layout.textCentered) {
         const double along = (C - a).dot(D);
         const double o = along - T / 2, q = along + T / 2, length = (e - a).dot(D);
-        if (o > 1e-9) out.lines.push_back({a, a + D * std::min(length, o)});
+        if (o > 1e-9) out.lines.push_back(dimLine(a, a + D * std::min(length, o), jog));
         if (q < length - 1e-9) out.lines.push_back({a + D * std::max(q, 0.0), e});
         out.text = makeText(std::move(content), C, z.H, angle, HAlign::center, VAlign::middle);
     } else {
-        out.lines.push_back({a, e});
+        out.lines.push_back(dimLine(a, e, jog));
         out.text = makeText(std::move(content), C + z.G * textNormal(angle), z.H, angle, HAlign::center,
                             VAlign::baseline);
     }
@@ -225,7 +243,8 @@ Primitives arcBase(const DimensionGeom& dim, const std::vector<Vec2>& p, const D
 
 // Radius and diameter: a line through the centre, or a leader to a location
 // outside the circle. p1 gives the radius, the location the direction.
-Primitives radialBase(const DimensionGeom& dim, const std::vector<Vec2>& p, const DimStyle& style, const Sizes& z) {
+Primitives radialBase(const DimensionGeom& dim, const std::vector<Vec2>& p, const DimStyle& style, const Sizes& z,
+                      const std::vector<Vec2>& jogPoints) {
     Primitives out;
     const Vec2 c = p[0];
     const double r = (p[1] - c).length();
@@ -240,7 +259,10 @@ Primitives radialBase(const DimensionGeom& dim, const std::vector<Vec2>& p, cons
     const Vec2 T = c + r * u;
     const double along = u.angle();
     if (dim.kind == DimKind::radius) {
-        if (location && (*location - c).length() > r + 1e-9) {
+        if (jogPoints.size() >= 2) {
+            const Vec2 P = jogged(out, T, u, r, jogPoints[0], jogPoints[1], location, style);
+            out.text = placeText(dim, style, z, P, along);
+        } else if (location && (*location - c).length() > r + 1e-9) {
             out.lines.push_back({T, *location});
             arrow(out, T, -u, style, -u);
             out.text = placeText(dim, style, z, (T + *location) / 2, along);
@@ -296,27 +318,27 @@ Primitives ordinateBase(const DimensionGeom& dim, const std::vector<Vec2>& p, co
     return out;
 }
 
-// The drawing of a dimension cut to its definition points.
-Primitives basePrimitives(const DimensionGeom& dim, const DimStyle& style) {
+// The drawing of a dimension cut to its definition points, without breaks.
+Primitives basePrimitives(const DimensionGeom& dim, const DimStyle& style, const std::vector<Vec2>& jogPoints) {
     const auto& p = dim.points;
     if (p.size() < 2) return {};
     const Sizes z = sizesOf(style);
     switch (dim.kind) {
     case DimKind::linear:
-    case DimKind::aligned: return linearBase(dim, p, style, z);
+    case DimKind::aligned: return linearBase(dim, p, style, z, jogMarksOf(jogPoints, z));
     case DimKind::angular:
     case DimKind::arcLength: return arcBase(dim, p, style, z);
     case DimKind::radius:
-    case DimKind::diameter: return radialBase(dim, p, style, z);
+    case DimKind::diameter: return radialBase(dim, p, style, z, jogPoints);
     case DimKind::ordinate: return ordinateBase(dim, p, style, z);
     }
     return {};
 }
 
-DimensionGeom withDefinitionPointsOnly(const DimensionGeom& dim) {
-    DimensionGeom cut = dim;
-    cut.points = definitionPoints(dim);
-    return cut;
+// Breaks cut the lines only: arrow heads and the text stay whole.
+Primitives withGapsCut(Primitives drawn, const std::vector<DimBreak>& gaps) {
+    if (!gaps.empty()) drawn.lines = clip(drawn.lines, gaps);
+    return drawn;
 }
 
 }  // namespace
@@ -353,15 +375,17 @@ void arrow(Primitives& into, Vec2 tip, Vec2 dir, const DimStyle& style, Vec2 lin
 }
 
 Primitives primitives(const DimensionGeom& dimension, const DimStyle& style) {
-    return basePrimitives(withDefinitionPointsOnly(dimension), style);
+    return withGapsCut(basePrimitives(withoutBreaks(dimension), style, jogs(dimension)), breaks(dimension));
 }
 
 Primitives primitives(const DimensionGeom& dimension, const DimStyle& style, const DimLayout& layout) {
     const bool linearKind = dimension.kind == DimKind::linear || dimension.kind == DimKind::aligned;
     if (!linearKind || layout.isDefault()) return primitives(dimension, style);
-    const DimensionGeom cut = withDefinitionPointsOnly(dimension);
+    const DimensionGeom cut = withoutBreaks(dimension);
     if (cut.points.size() < 2) return {};
-    return linearLayout(cut, cut.points, style, layout, sizesOf(style));
+    const Sizes z = sizesOf(style);
+    return withGapsCut(linearLayout(cut, cut.points, style, layout, z, jogMarksOf(jogs(dimension), z)),
+                       breaks(dimension));
 }
 
 }  // namespace zorva::DimensionRenderer

@@ -6,6 +6,7 @@
 // Pure functions; a dimension that cannot be drawn gives empty primitives.
 
 #include "engine/Geometry/GeometryServices.h"
+#include "engine/Render/DimensionGaps.h"
 #include "engine/Render/DimensionMeasure.h"
 
 #include <vector>
