@@ -78,10 +78,11 @@ Vec2 ttrTouchPoint(const Curve& curve, Vec2 center) {
 std::vector<CommandDef> basic() {
     return {
         row("LINE", {"L"}, "Draws straight line segments.", line),
-        pending("XLINE", {"XL"},
-                "Draws infinite construction lines: through two points, Horizontal, Vertical, at an Angle (or "
-                "relative to a Reference line), Bisecting an angle, or Offset from a line."),
-        pending("RAY", {}, "Draws semi-infinite construction lines from a start point through each given point."),
+        row("XLINE", {"XL"},
+            "Draws infinite construction lines: through two points, Horizontal, Vertical, at an Angle (or "
+            "relative to a Reference line), Bisecting an angle, or Offset from a line.",
+            xline),
+        row("RAY", {}, "Draws semi-infinite construction lines from a start point through each given point.", ray),
         row("PLINE", {"PL"}, "Draws a 2D polyline of line and arc segments.", pline),
         pending("RECTANG", {"REC", "RECTANGLE"}, "Draws a rectangular polyline (optionally filleted or chamfered)."),
         pending("POLYGON", {"POL"}, "Draws an equilateral closed polyline."),

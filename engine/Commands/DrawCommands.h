@@ -45,6 +45,8 @@ std::vector<CommandDef> all();
 
 Task<void> line(Editor& editor);
 Task<void> pline(Editor& editor);
+Task<void> xline(Editor& editor);
+Task<void> ray(Editor& editor);
 Task<void> circle(Editor& editor);
 Task<void> arc(Editor& editor);
 
