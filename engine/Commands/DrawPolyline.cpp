@@ -11,10 +11,10 @@
 #include "engine/Commands/Editor.h"
 #include "engine/Commands/ObjectEdits.h"
 #include "engine/Commands/PromptHelpers.h"
-#include "engine/Drafting/NumberInput.h"
 #include "engine/Geometry/CommandGeometry.h"
 #include "engine/Math/Format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -72,11 +72,7 @@ std::vector<std::string> lineModeKeywords(std::size_t vertexCount) {
 }
 
 // The remembered width; missing, unreadable or negative text gives 0.
-double rememberedWidth(const ZorvaDocument& doc) {
-    const auto text = doc.variable("PLINEWID");
-    const auto value = text ? InputParser::readDecimal(*text) : std::nullopt;
-    return value && *value > 0 ? *value : 0;
-}
+double rememberedWidth(const ZorvaDocument& doc) { return std::max(rememberedNumber(doc, "PLINEWID", 0), 0.0); }
 
 void finish(Editor& editor, PlineRun& run, bool closed) {
     // The width is remembered even when nothing is drawn.
