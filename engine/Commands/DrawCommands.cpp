@@ -3,6 +3,7 @@
 #include "engine/Commands/DrawCommands.h"
 
 #include "engine/Commands/Editor.h"
+#include "engine/Drafting/NumberInput.h"
 #include "engine/Geometry/CommandGeometry.h"
 #include "engine/Model/Entity.h"
 
@@ -78,13 +79,15 @@ Vec2 ttrTouchPoint(const Curve& curve, Vec2 center) {
 std::vector<CommandDef> basic() {
     return {
         row("LINE", {"L"}, "Draws straight line segments.", line),
-        pending("XLINE", {"XL"},
-                "Draws infinite construction lines: through two points, Horizontal, Vertical, at an Angle (or "
-                "relative to a Reference line), Bisecting an angle, or Offset from a line."),
-        pending("RAY", {}, "Draws semi-infinite construction lines from a start point through each given point."),
+        row("XLINE", {"XL"},
+            "Draws infinite construction lines: through two points, Horizontal, Vertical, at an Angle (or "
+            "relative to a Reference line), Bisecting an angle, or Offset from a line.",
+            xline),
+        row("RAY", {}, "Draws semi-infinite construction lines from a start point through each given point.", ray),
         row("PLINE", {"PL"}, "Draws a 2D polyline of line and arc segments.", pline),
-        pending("RECTANG", {"REC", "RECTANGLE"}, "Draws a rectangular polyline (optionally filleted or chamfered)."),
-        pending("POLYGON", {"POL"}, "Draws an equilateral closed polyline."),
+        row("RECTANG", {"REC", "RECTANGLE"}, "Draws a rectangular polyline (optionally filleted or chamfered).",
+            rectang),
+        row("POLYGON", {"POL"}, "Draws an equilateral closed polyline.", polygon),
     };
 }
 
@@ -129,6 +132,12 @@ std::vector<CommandDef> all() {
     for (auto group : {basic, curves, fills, solids, modelling})
         for (auto& def : group()) out.push_back(std::move(def));
     return out;
+}
+
+double rememberedNumber(const ZorvaDocument& doc, std::string_view name, double fallback) {
+    const auto text = doc.variable(std::string(name));
+    const auto value = text ? InputParser::readDecimal(*text) : std::nullopt;
+    return value && std::isfinite(*value) ? *value : fallback;
 }
 
 std::optional<CurveEnd> lastCurveEnd(const ZorvaDocument& doc) {

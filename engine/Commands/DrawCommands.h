@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -45,6 +46,14 @@ std::vector<CommandDef> all();
 
 Task<void> line(Editor& editor);
 Task<void> pline(Editor& editor);
+Task<void> xline(Editor& editor);
+Task<void> ray(Editor& editor);
+Task<void> rectang(Editor& editor);
+Task<void> polygon(Editor& editor);
+
+// A remembered answer: the drawing variable read as a finite decimal number,
+// else the fallback.
+double rememberedNumber(const ZorvaDocument& doc, std::string_view name, double fallback);
 Task<void> circle(Editor& editor);
 Task<void> arc(Editor& editor);
 

@@ -99,9 +99,27 @@ Editor::~Editor() {
     if (backgroundTask) ex.destroy(*backgroundTask);
 }
 
+namespace {
+
+// Whether two variable tables differ in their "HPPAT:" entries, the only ones
+// the pattern table is registered from. Remembered command answers change
+// other variables on every run and must not cost a re-registration.
+bool hatchPatternVariablesDiffer(const StringMap& before, const StringMap& after) {
+    static const std::string prefix = "HPPAT:";
+    auto a = before.lower_bound(prefix), b = after.lower_bound(prefix);
+    for (;; ++a, ++b) {
+        const bool aEnd = a == before.end() || a->first.compare(0, prefix.size(), prefix) != 0;
+        const bool bEnd = b == after.end() || b->first.compare(0, prefix.size(), prefix) != 0;
+        if (aEnd || bEnd) return aEnd != bEnd;
+        if (a->first != b->first || a->second != b->second) return true;
+    }
+}
+
+}  // namespace
+
 void Editor::onDocumentAssigned(const Indirect<StringMap>& oldVariables) {
     ++changeCount;
-    if (!oldVariables.sharesStorageWith(doc_.variables) && !(oldVariables == doc_.variables))
+    if (!oldVariables.sharesStorageWith(doc_.variables) && hatchPatternVariablesDiffer(*oldVariables, *doc_.variables))
         HatchPatterns::registerPatterns(doc_);
     if (onChange) onChange();
 }

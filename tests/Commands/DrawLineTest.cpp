@@ -69,7 +69,7 @@ TEST_F(DrawRegistryTest, EveryRowIsRegisteredAndUnbuiltBodiesSaySo) {
         ASSERT_NE(registry.lookup(d.name), nullptr) << d.name;
         for (const auto& alias : d.aliases) EXPECT_EQ(registry.lookup(alias)->name, d.name) << alias;
     }
-    EXPECT_EQ(run("XL"), (Lines{"Command: XLINE", "XLINE is not available yet."}));
+    EXPECT_EQ(run("BOX"), (Lines{"Command: BOX", "BOX is not available yet."}));
     EXPECT_TRUE(ed->history.undoStack.empty());
 }
 

@@ -4,6 +4,7 @@
 #include "EditorTesting.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zorva::testing {
 namespace {
@@ -141,10 +142,60 @@ TEST_F(DrawPolylineTest, UndoAndFinishMessages) {
     EXPECT_EQ(out.back(), "*Cancel*");
 }
 
-TEST_F(DrawPolylineTest, ArcModeIsReportedAndStraightSegmentsGoOn) {
-    const auto out = run("PLINE 0,0 A 10,0 ");
-    EXPECT_TRUE(contains(out, "Arc mode is not available yet."));
-    EXPECT_EQ(points(polylines().back()), (std::vector<Vec2>{{0, 0}, {10, 0}}));
+TEST_F(DrawPolylineTest, ArcModeOptionsGiveTheirBulges) {
+    const double q = std::tan(kPi / 8);
+    struct Case {
+        std::string line;
+        std::vector<Vec2> points;
+        std::vector<double> bulges;
+    };
+    const std::vector<Case> cases = {
+        {"PLINE 0,0 A 100,100 ", {{0, 0}, {100, 100}}, {q, 0}},
+        {"PLINE 0,0 100,0 A 200,100 ", {{0, 0}, {100, 0}, {200, 100}}, {0, q, 0}},
+        {"PLINE 0,0 100,0 A 200,100 L L 50 ", {{0, 0}, {100, 0}, {200, 100}, {200, 150}}, {0, q, 0, 0}},
+        {"PLINE 0,0 A A 90 100,0 ", {{0, 0}, {100, 0}}, {q, 0}},
+        {"PLINE 0,0 A A -90 100,0 ", {{0, 0}, {100, 0}}, {-q, 0}},
+        {"PLINE 0,0 A A 360 100,0 ", {{0, 0}, {100, 0}}, {0, 0}},  // out of range: 100,0 is a plain arc point
+        {"PLINE 100,0 A CE 0,0 0,50 ", {{100, 0}, {0, 100}}, {q, 0}},
+        {"PLINE 0,0 A R 50 100,0 ", {{0, 0}, {100, 0}}, {1, 0}},
+        {"PLINE 0,0 A S 50,50 100,0 ", {{0, 0}, {100, 0}}, {-1, 0}},
+        {"PLINE 0,0 A S 50,0 100,0 ", {{0, 0}, {100, 0}}, {0, 0}},
+        {"PLINE 0,0 A D 90 100,0 ", {{0, 0}, {100, 0}}, {-1, 0}},
+        {"PLINE 0,0 A 100,100 CL", {{0, 0}, {100, 100}}, {q, std::tan(3 * kPi / 8)}},
+        {"PLINE 0,0 A U W 5 100,100 ", {{0, 0}, {100, 100}}, {q, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::size_t before = polylines().size();
+        run(c.line);
+        ASSERT_EQ(polylines().size(), before + 1);
+        const PolylineGeom p = polylines().back();
+        ASSERT_EQ(p.vertices.size(), c.points.size());
+        for (std::size_t i = 0; i < c.points.size(); ++i) {
+            expectNear(p.vertices[i].p, c.points[i]);
+            EXPECT_NEAR(p.vertices[i].bulge, c.bulges[i], 1e-9) << i;
+        }
+        EXPECT_EQ(p.closed, c.line.ends_with("CL"));
+    }
+    EXPECT_EQ(polylines().back().width, 5);  // arc mode asks no ending width
+}
+
+TEST_F(DrawPolylineTest, ArcModePromptsAndSilentRefusals) {
+    auto out = run("PLINE 0,0 A 100,100 A 0 R 0 R 40 200,0 CE 100,100 ");
+    EXPECT_TRUE(contains(out, "Specify endpoint of arc [Angle/CEnter/Direction/Halfwidth/Line/Radius/Second/Undo/Width]: 100,100"));
+    EXPECT_TRUE(contains(out, "Specify endpoint of arc [Angle/CLose/CEnter/Direction/Halfwidth/Line/Radius/Second/Undo/Width]: A"));
+    EXPECT_TRUE(contains(out, "Radius too small for this chord."));
+    EXPECT_EQ(polylines().back().vertices.size(), 2u);  // the zero angle, radius and centre distance added nothing
+
+    // A requirePoint prompt answered with Enter cancels the whole run.
+    const std::size_t before = polylines().size();
+    out = run("PLINE 0,0 A 100,100 S ");
+    EXPECT_EQ(out.back(), "*Cancel*");
+    EXPECT_EQ(polylines().size(), before);
+
+    // Undo at the start point is silent in arc mode.
+    out = run("PLINE 0,0 A U ");
+    EXPECT_FALSE(contains(out, "All segments already undone."));
 }
 
 TEST_F(DrawPolylineTest, UnreadableAnswersAreAskedAgain) {

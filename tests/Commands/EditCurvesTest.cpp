@@ -12,11 +12,6 @@
 namespace zorva::testing {
 namespace {
 
-void expectNear(Vec2 got, Vec2 want, double tol = 1e-9) {
-    EXPECT_NEAR(got.x, want.x, tol);
-    EXPECT_NEAR(got.y, want.y, tol);
-}
-
 class EditCurvesTest : public ModifyFixture {
 protected:
     void reset(std::int64_t id, Geometry g) {

@@ -155,9 +155,9 @@ struct RecordingHost : EditorHost {
     void perform(const HostAction& action, Editor&) override { actions.push_back(action); }
 };
 
-inline void expectNear(Vec2 actual, Vec2 expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-9) << "x";
-    EXPECT_NEAR(actual.y, expected.y, 1e-9) << "y";
+inline void expectNear(Vec2 actual, Vec2 expected, double tolerance = 1e-9) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance) << "x";
+    EXPECT_NEAR(actual.y, expected.y, tolerance) << "y";
 }
 
 }  // namespace zorva::testing
