@@ -25,6 +25,7 @@ if [ "${1:-}" = "--tests" ]; then
     python3-ezdxf  # writes the DXF fixtures and reads them back
     python3-openpyxl  # reads back the workbooks table links write
     jq  # checks the layer-state files LAYERSTATE exports
+    qpdf poppler-utils  # check and render the PDF files the writer makes
   )
   # The agent-server tests drive zorva-cli with the official MCP client on
   # Node.js; a machine that already has node and npm (any source) keeps them.

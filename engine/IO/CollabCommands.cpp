@@ -3,6 +3,8 @@
 
 #include "engine/IO/CollabCommands.h"
 
+#include "engine/IO/PDFImport.h"
+
 #include "engine/Commands/Editor.h"
 #include "engine/IO/DocumentHistory.h"
 #include "engine/IO/FormatDetection.h"
@@ -274,6 +276,10 @@ CommandDef journal() {
                       false, journalCommand);
 }
 
-std::vector<CommandDef> all() { return {versions(), recover(), drawingRecovery(), journal()}; }
+std::vector<CommandDef> all() {
+    std::vector<CommandDef> out{versions(), recover(), drawingRecovery(), journal()};
+    for (CommandDef& def : PDFImport::commands()) out.push_back(std::move(def));
+    return out;
+}
 
 }  // namespace zorva::CollabCommands

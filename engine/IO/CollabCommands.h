@@ -1,7 +1,7 @@
 #pragma once
 // The collaboration and lifecycle command group: VERSIONS, RECOVER,
-// RECOVERYFILES and JOURNAL. The import and export group places it before
-// the signature commands.
+// RECOVERYFILES and JOURNAL, then PDFIMPORT and PDFMARKUPS. The import and
+// export group places it before the signature commands.
 
 #include "engine/Commands/CommandDef.h"
 
