@@ -26,6 +26,8 @@
 #include "engine/IO/DxfWriter.h"
 #include "engine/Analysis/EditTime.h"
 #include "engine/IO/MeshFormats.h"
+#include "engine/IO/PDFImport.h"
+#include "engine/IO/PDFWriter.h"
 #include "engine/Render/DimensionPrimitives.h"
 #include "engine/Render/DraftingRenderer.h"
 #include "engine/Render/PlanDetails.h"
@@ -83,6 +85,8 @@ void install() {
         DXFReader::registerImport();  // the "dxf" row of the import dispatch
         DXFWriter::registerExport();  // the "dxf" row of the document writer
         MeshFormats::install();       // obj, stl, glb/gltf and 3mf rows of the file tables
+        PDFWriter::registerExport();  // the "pdf" row of the document writer
+        PDFImport::registerImport();  // the "pdf" row of the import dispatch
         GeometryServices::hooks().constructionBasePoint = [](const Entity& e) -> std::optional<Vec2> { if (auto line = ConstructionLines::info(e)) return line->base; return std::nullopt; };
         GeometryServices::hooks().dimensionPrimitives = [](const DimensionGeom& d, const DimStyle& s) { return DimensionRenderer::primitives(d, s); };
         DocumentUpdaters::table().assocArray = [](ZorvaDocument& doc) { return AssocArray::updateAll(doc); };

@@ -3,6 +3,8 @@
 
 #include "engine/IO/CollabCommands.h"
 
+#include "engine/IO/PDFImport.h"
+
 #include "engine/Commands/Editor.h"
 #include "engine/Commands/PromptHelpers.h"
 #include "engine/IO/DocumentCompare.h"
@@ -457,9 +459,11 @@ CommandDef scriptToJS() {
 // export, shared viewer, DWFx, point clouds, AutoLISP, PDF import, DGN) join
 // this list, in the table's order, as their groups land.
 std::vector<CommandDef> all() {
-    return {versions(),  recover(), drawingRecovery(), journal(),    modelMerge(),
-            standards(), ifcOptions(), ifcMap(),       plugins(),    scriptToJS(),
-            gitVersions()};
+    std::vector<CommandDef> out{versions(),  recover(), drawingRecovery(), journal(),    modelMerge(),
+                                standards(), ifcOptions(), ifcMap(),       plugins(),    scriptToJS(),
+                                gitVersions()};
+    for (CommandDef& def : PDFImport::commands()) out.push_back(std::move(def));
+    return out;
 }
 
 }  // namespace zorva::CollabCommands

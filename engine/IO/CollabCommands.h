@@ -1,8 +1,9 @@
 #pragma once
 // The collaboration and lifecycle command group: VERSIONS, RECOVER,
 // RECOVERYFILES, JOURNAL, MODELMERGE, STANDARDS, IFCOPTIONS, IFCMAP, PLUGINS,
-// SCRIPT2JS and GITVERSION (the rows without their work yet say so). The
-// import and export group places it before the signature commands.
+// SCRIPT2JS and GITVERSION (the rows without their work yet say so), then
+// PDFIMPORT and PDFMARKUPS. The import and export group places it before the
+// signature commands.
 
 #include "engine/Commands/CommandDef.h"
 
