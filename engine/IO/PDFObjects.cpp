@@ -304,7 +304,17 @@ std::optional<PDFObj> PDFLexer::object() {
         }
         return PDFObj::makeName(PDFText::validUtf8(raw));
     }
+    if ((c == '[' || (c == '<' && pos + 1 < n && bytes[pos + 1] == '<')) && nesting >= kMaxNesting) {
+        pos += c == '[' ? 1 : 2;
+        return PDFObj::makeOp(c == '[' ? "[" : "<<");
+    }
+    struct NestingGuard {
+        int& depth;
+        explicit NestingGuard(int& d) : depth(++d) {}
+        ~NestingGuard() { --depth; }
+    };
     if (c == '<' && pos + 1 < n && bytes[pos + 1] == '<') {
+        NestingGuard guard(nesting);
         pos += 2;
         PDFDict entries;
         while (true) {
@@ -342,6 +352,7 @@ std::optional<PDFObj> PDFLexer::object() {
         return PDFObj::makeStr(std::move(out));
     }
     if (c == '[') {
+        NestingGuard guard(nesting);
         ++pos;
         PDFArray items;
         while (true) {

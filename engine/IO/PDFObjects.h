@@ -62,8 +62,13 @@ struct PDFObj {
 };
 
 struct PDFLexer {
+    // Arrays and dictionaries nest at most this deep; a deeper opening
+    // bracket reads as a bare word, so hostile nesting cannot exhaust the stack.
+    static constexpr int kMaxNesting = 256;
+
     std::string_view bytes;
     std::size_t pos = 0;
+    int nesting = 0;
 
     PDFLexer(std::string_view bytes_, std::size_t pos_ = 0) : bytes(bytes_), pos(pos_) {}
 

@@ -32,6 +32,7 @@ Matrix operator*(const Matrix& l, const Matrix& r) {
 namespace {
 
 constexpr int kPdfFormDepth = 11;
+constexpr std::size_t kPdfMaxOperands = 4096;
 
 enum class PdfOp {
     q, Q, cm, w, strokeColor, fillColor, m, l, c, v, y, h, re, S, s, f, B, b, n, BDC, BMC, EMC,
@@ -99,6 +100,9 @@ public:
         const auto& table = pdfOperators();
         while (auto obj = lexer_.object()) {
             if (obj->kind != PDFObj::Kind::op) {
+                // No operator takes more than a handful of operands: a run of
+                // thousands is malformed and is dropped rather than kept.
+                if (operands_.size() >= kPdfMaxOperands) operands_.clear();
                 operands_.push_back(std::move(*obj));
                 continue;
             }

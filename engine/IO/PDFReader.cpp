@@ -89,6 +89,7 @@ void PDFFile::scan() {
             PDFLexer lexer(b, l + 3);
             if (auto obj = lexer.object()) {
                 lexer.ws();
+                lexer.pos = std::min(lexer.pos, count);  // past the end after an open hex string
                 std::size_t end = lexer.pos;
                 if (obj->kind == PDFObj::Kind::dict && b.substr(lexer.pos, 6) == "stream") {
                     std::size_t start = lexer.pos + 6;

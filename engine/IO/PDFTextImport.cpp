@@ -53,6 +53,7 @@ FontMap readCMap(std::string_view bytes, int codeBytes) {
     auto width = [](const PDFObj& s) { return std::max<int>(1, int(std::min<std::size_t>(s.text.size(), 1 << 20))); };
     while (auto obj = lexer.object()) {
         if (obj->kind != PDFObj::Kind::op) {
+            if (operands.size() >= (1u << 16)) operands.clear();  // far past any real block: malformed
             operands.push_back(std::move(*obj));
             continue;
         }

@@ -67,6 +67,12 @@ TEST(PDFLexerTest, ReadsOneObjectPerCall) {
     // A dictionary holding only a key reads its value from past its end.
     PDFLexer lone("<< /A >> 7");
     EXPECT_EQ(lone.object()->find("A")->text, ">");
+    // Hostile nesting reads on as bare words instead of exhausting the stack.
+    const std::string deep(100'000, '[');
+    PDFLexer nested(deep);
+    auto outer = nested.object();
+    ASSERT_TRUE(outer);
+    EXPECT_EQ(outer->kind, PDFObj::Kind::array);
     // Numbers never depend on the process locale.
     PDFLexer hex("0x10");
     EXPECT_EQ(hex.object()->number, 16);
