@@ -21,6 +21,8 @@ CommandDef pending(std::string name, std::vector<std::string> aliases, std::stri
 
 Task<void> dimLinear(Editor& editor) { return linearDim(editor, false); }
 Task<void> dimAligned(Editor& editor) { return linearDim(editor, true); }
+Task<void> dimRadius(Editor& editor) { return radialDim(editor, false); }
+Task<void> dimDiameter(Editor& editor) { return radialDim(editor, true); }
 
 }  // namespace
 
@@ -40,12 +42,13 @@ std::vector<CommandDef> dims() {
         row("DIMLINEAR", {"DLI", "DIMLIN"}, "Creates a horizontal, vertical or rotated linear dimension.", dimLinear),
         row("DIMALIGNED", {"DAL", "DIMALI"}, "Creates a dimension aligned with its extension line origins.",
             dimAligned),
-        pending("DIMRADIUS", {"DRA", "DIMRAD"}, "Dimensions the radius of an arc or circle."),
-        pending("DIMDIAMETER", {"DDI", "DIMDIA"}, "Dimensions the diameter of a circle or arc."),
-        pending("DIMANGULAR", {"DAN", "DIMANG"},
-                "Dimensions the angle between lines, of an arc, or of three points."),
-        pending("DIMORDINATE", {"DOR", "DIMORD"}, "Creates X or Y ordinate dimensions from the origin (0,0)."),
-        pending("DIMARC", {"DAR"}, "Dimensions the length of an arc."),
+        row("DIMRADIUS", {"DRA", "DIMRAD"}, "Dimensions the radius of an arc or circle.", dimRadius),
+        row("DIMDIAMETER", {"DDI", "DIMDIA"}, "Dimensions the diameter of a circle or arc.", dimDiameter),
+        row("DIMANGULAR", {"DAN", "DIMANG"}, "Dimensions the angle between lines, of an arc, or of three points.",
+            angularDim),
+        row("DIMORDINATE", {"DOR", "DIMORD"}, "Creates X or Y ordinate dimensions from the origin (0,0).",
+            ordinateDim),
+        row("DIMARC", {"DAR"}, "Dimensions the length of an arc.", arcLengthDim),
         pending("DIMCONTINUE", {"DCO", "DIMCONT"}, "Continues a chain of dimensions from the last one."),
         pending("DIMBASELINE", {"DBA", "DIMBASE"}, "Creates dimensions from the baseline of the last dimension."),
         pending("QDIM", {},

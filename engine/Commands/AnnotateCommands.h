@@ -44,6 +44,17 @@ Task<void> findReplace(Editor& editor);
 // DIMLINEAR (aligned false) and DIMALIGNED (aligned true): one dimension
 // from two origins, picked or taken from an object, and a location.
 Task<void> linearDim(Editor& editor, bool aligned);
+// DIMRADIUS (diameter false) and DIMDIAMETER (true): a picked circle or arc
+// and a location through which the dimension line runs from the centre.
+Task<void> radialDim(Editor& editor, bool diameter);
+// DIMANGULAR: two lines (linked to them unless DIMASSOC is "0"), an arc, a
+// circle and a point, or three points; then the arc location.
+Task<void> angularDim(Editor& editor);
+// DIMORDINATE: a feature point and a leader end, X or Y as the leader runs
+// (or as Xdatum/Ydatum force), from ORDORIGINX/ORDORIGINY.
+Task<void> ordinateDim(Editor& editor);
+// DIMARC: the length of a picked arc.
+Task<void> arcLengthDim(Editor& editor);
 
 // ---- linear dimension pieces ----
 

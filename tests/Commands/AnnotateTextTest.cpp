@@ -73,7 +73,7 @@ TEST_F(AnnotateTextTest, GroupsAreRegisteredInOrder) {
         ASSERT_TRUE(def) << alias;
         EXPECT_EQ(def->name, name);
     }
-    EXPECT_EQ(run("DIMRADIUS").back(), "DIMRADIUS is not available yet.");
+    EXPECT_EQ(run("LEADER").back(), "LEADER is not available yet.");
 }
 
 // ---- TEXT ----

@@ -73,7 +73,7 @@ TEST_F(EditEraseExplodeTest, AliasesReachTheCommandsAndUnbuiltOnesSaySo) {
     EXPECT_EQ(registry.lookup("brp")->name, "BREAKATPOINT");
     EXPECT_EQ(registry.lookup("mr")->name, "MOVEROTATE");
     const auto before = ed->doc();
-    EXPECT_EQ(run("DIMRADIUS"), (Lines{"Command: DIMRADIUS", "DIMRADIUS is not available yet."}));
+    EXPECT_EQ(run("LEADER"), (Lines{"Command: LEADER", "LEADER is not available yet."}));
     EXPECT_EQ(run("JOIN").back(), "Select at least two objects to join.");
     EXPECT_TRUE(ed->doc().sameContent(before));
 }

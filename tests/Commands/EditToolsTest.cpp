@@ -15,6 +15,11 @@
 namespace zorva::testing {
 namespace {
 
+void editToolsExpectNear(Vec2 got, Vec2 want, double tol = 1e-9) {
+    EXPECT_NEAR(got.x, want.x, tol);
+    EXPECT_NEAR(got.y, want.y, tol);
+}
+
 class ToolsTest : public ModifyFixture {
 protected:
     std::vector<LineGeom> lines() const {
@@ -53,7 +58,7 @@ TEST_F(ToolsTest, LineGapCutsWhereOthersCross) {
     line({800, -10}, {800, 10}, "Locked");
     EXPECT_EQ(run("LINEGAP " + ids({l}) + " ; 100").back(), "3 gap(s) created.");
     EXPECT_EQ(var("LINEGAPWIDTH"), "100");
-    expectNear(as<LineGeom>(l).b, {350, 0});
+    editToolsExpectNear(as<LineGeom>(l).b, {350, 0});
     const auto all = lines();
     auto found = [&](LineGeom want) {
         return std::any_of(all.begin(), all.end(), [&](const LineGeom& g) {
@@ -81,12 +86,12 @@ TEST_F(ToolsTest, ClipPolyKeepsASide) {
     const auto boundary = add(PolylineGeom::fromPoints({{0, 0}, {100, 0}, {100, 100}, {0, 100}}, true));
     const auto l = line({-50, 50}, {150, 50});
     EXPECT_EQ(run("CLIPPOLY 50,0 " + ids({l, boundary}) + " ; ;").back(), "1 piece(s) kept, 0 object(s) removed.");
-    expectNear(as<LineGeom>(l).a, {0, 50});
-    expectNear(as<LineGeom>(l).b, {100, 50});
+    editToolsExpectNear(as<LineGeom>(l).a, {0, 50});
+    editToolsExpectNear(as<LineGeom>(l).b, {100, 50});
 
     const auto m = line({-50, 60}, {150, 60});
     EXPECT_EQ(run("CLIPPOLY 50,0 " + ids({m}) + " ; O").back(), "2 piece(s) kept, 0 object(s) removed.");
-    expectNear(as<LineGeom>(m).b, {0, 60});
+    editToolsExpectNear(as<LineGeom>(m).b, {0, 60});
     EXPECT_EQ(entity(m).layer, ed->doc().entities.back().layer);
 
     const auto outside = line({200, 0}, {300, 0});
@@ -205,16 +210,16 @@ TEST_F(ToolsTest, PasteToPoints) {
 TEST_F(ToolsTest, MoveRotateAndRotateTwice) {
     const auto l = line({10, 0}, {20, 0});
     run("MOVEROTATE " + ids({l}) + " ; 0,0 100,0 90");
-    expectNear(as<LineGeom>(l).a, {100, 10});
+    editToolsExpectNear(as<LineGeom>(l).a, {100, 10});
     run("MOVEROTATE " + ids({l}) + " ; 0,0 5,5 ;");
-    expectNear(as<LineGeom>(l).a, {105, 15});
+    editToolsExpectNear(as<LineGeom>(l).a, {105, 15});
     run("MOVEROTATE " + ids({l}) + " ; 0,0 0,0 0,50");  // a point: the absolute direction
-    expectNear(as<LineGeom>(l).a, {-15, 105});
+    editToolsExpectNear(as<LineGeom>(l).a, {-15, 105});
     EXPECT_TRUE(ed->selection().empty());
 
     const auto m = line({10, 0}, {11, 0});
     run("ROTATE2 " + ids({m}) + " ; 0,0 90 10,0 90");
-    expectNear(as<LineGeom>(m).a, {0, -10});
+    editToolsExpectNear(as<LineGeom>(m).a, {0, -10});
     const ZorvaDocument before = ed->doc();
     EXPECT_EQ(cancelAfter("ROTATE2 " + ids({m}) + " ; 0,0 90 10,0").back(), "*Cancel*");
     EXPECT_TRUE(ed->doc() == before);
@@ -226,11 +231,11 @@ TEST_F(ToolsTest, AlignRefTurnsAReferenceOntoATarget) {
     line({1000, 0}, {1000, 100});
     run("ALIGNREF " + ids({obj}) + " ; 0,0 90,1000 1000,90");
     EXPECT_TRUE(logged("Rotated by 90\u00b0."));
-    expectNear(as<LineGeom>(obj).a, {0, 10});
+    editToolsExpectNear(as<LineGeom>(obj).a, {0, 10});
     run("ALIGNREF " + ids({obj}) + " ; 0,0 10,1000 1000,90");
     EXPECT_TRUE(logged("Rotated by 270\u00b0."));
     run("ALIGNREF " + ids({obj}) + " ; 0,0 P 0,0 0,1 A ;");  // target angle 0: minus the reference
-    expectNear(as<LineGeom>(obj).a, {0, -10});
+    editToolsExpectNear(as<LineGeom>(obj).a, {0, -10});
     const ZorvaDocument before = ed->doc();
     run("ALIGNREF " + ids({obj}) + " ; 0,0 ;");
     EXPECT_TRUE(ed->doc() == before);

@@ -169,6 +169,7 @@ TEST_F(DraftRenderingTest, EntryOrderAndDispatch) {
     // Kinds whose renderer is not linked in are left to the builder.
     r.point = nullptr;
     EXPECT_EQ(drawEntity(point, doc), std::nullopt);
+    r.dimension = nullptr;
     EXPECT_EQ(drawEntity(entityWithProps(DimensionGeom{}, {{"dimAlt", ""}}), doc), std::nullopt);
 }
 
