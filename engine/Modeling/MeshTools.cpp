@@ -75,18 +75,19 @@ IndexedMesh weld(const TriangleSoup& soup, double tolerance) {
     return out;
 }
 
-SolidGeom solid(const TriangleSoup& soup, double tolerance) {
-    IndexedMesh welded = weld(soup, tolerance);
+SolidGeom solid(const TriangleSoup& soup, double tolerance) { return meshSolid(weld(soup, tolerance)); }
+
+SolidGeom meshSolid(IndexedMesh m) {
     SolidGeom g;
     g.kind = SolidGeom::Kind::mesh;
     g.size = {1, 1, 1};
-    if (!welded.vertices.empty()) {
+    if (!m.vertices.empty()) {
         BBox3 box;
-        for (const Vec3& v : welded.vertices) box.add(v);
+        for (const Vec3& v : m.vertices) box.add(v);
         g.origin = box.min;
     }
-    g.meshVertices = std::move(welded.vertices);
-    g.meshTriangles = std::move(welded.triangles);
+    g.meshVertices = std::move(m.vertices);
+    g.meshTriangles = std::move(m.triangles);
     return g;
 }
 

@@ -56,6 +56,9 @@ Mesh mesh(const SolidGeom& solid);
 IndexedMesh weld(const TriangleSoup& soup, double tolerance);
 // The welded soup as a mesh solid.
 SolidGeom solid(const TriangleSoup& soup, double tolerance);
+// An indexed mesh as a mesh solid: origin its minimum corner (zero without
+// vertices), size (1, 1, 1), no profile, history or source.
+SolidGeom meshSolid(IndexedMesh mesh);
 
 double signedVolume(const Mesh& mesh);
 double surfaceArea(const Mesh& mesh);

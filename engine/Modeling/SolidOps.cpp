@@ -47,18 +47,9 @@ SolidGeom mapped(const SolidGeom& solid, bool mirroring, const std::function<Vec
     for (Vec3& v : m.vertices) v = map(v);
     if (mirroring)
         for (std::size_t i = 0; i + 2 < m.triangles.size(); i += 3) std::swap(m.triangles[i + 1], m.triangles[i + 2]);
-    SolidGeom out;
-    out.kind = SolidGeom::Kind::mesh;
-    out.size = {1, 1, 1};
-    if (m.vertices.empty()) {
-        out.origin = solid.origin;
-    } else {
-        BBox3 box;
-        for (const Vec3& v : m.vertices) box.add(v);
-        out.origin = box.min;
-    }
-    out.meshVertices = std::move(m.vertices);
-    out.meshTriangles = std::move(m.triangles);
+    const bool empty = m.vertices.empty();
+    SolidGeom out = MeshTools::meshSolid(std::move(m));
+    if (empty) out.origin = solid.origin;
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/Geometry/CSG.h"
 #include "engine/Math/EnumTable.h"
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -51,6 +52,22 @@ std::optional<SolidGeom> torus(Vec3 center, double radius, double tube, int segm
 std::optional<SolidGeom> prism(Vec3 center, int sides, double radius, double height, double innerRadius, double rotation);
 // Sides 3 … 256; a top radius above 0 makes a frustum.
 std::optional<SolidGeom> pyramid(Vec3 center, int sides, double radius, double topRadius, double height, double rotation);
+
+// ---- polyhedra and hulls (SolidPolyhedra.cpp) -------------------------------------
+
+// Polygon faces (point indices, either winding) that must close up into a
+// solid after cleaning; none for a short face, a stray index or an open result.
+std::optional<SolidGeom> polyhedron(const std::vector<Vec3>& points, const std::vector<std::vector<std::int64_t>>& faces);
+// Full height along the edge x = 0, sloping down to x = length; turned by
+// the rotation about the corner.
+std::optional<SolidGeom> wedge(Vec3 corner, double length, double width, double height, double rotation);
+// A rectangular section swept along a plan path: "left" of the path,
+// "right" of it, or centred (any other text, case ignored).
+std::optional<SolidGeom> polysolid(const std::vector<Vec2>& path, double z, double width, double height,
+                                   std::string_view justify, bool closed);
+// The convex hull by incremental insertion; none when the points lie
+// within 1e-9 of their extent of one plane.
+std::optional<SolidGeom> hull(const std::vector<Vec3>& points);
 
 }  // namespace SolidPrimitives
 
