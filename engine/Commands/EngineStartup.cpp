@@ -20,6 +20,7 @@
 #include "engine/Geometry/GeometryServices.h"
 #include "engine/IO/DxfReader.h"
 #include "engine/IO/DxfWriter.h"
+#include "engine/IO/ETransmit.h"
 #include "engine/Analysis/EditTime.h"
 #include "engine/Render/DimensionPrimitives.h"
 #include "engine/Render/DraftingRenderer.h"
@@ -69,6 +70,7 @@ void install() {
         connectCommandLineSupport();
         DXFReader::registerImport();  // the "dxf" row of the import dispatch
         DXFWriter::registerExport();  // the "dxf" row of the document writer
+        ZorvaPackage::registerFormat();  // the "zorvaz" rows of the document reader and writer
         GeometryServices::hooks().constructionBasePoint = [](const Entity& e) -> std::optional<Vec2> { if (auto line = ConstructionLines::info(e)) return line->base; return std::nullopt; };
         GeometryServices::hooks().dimensionPrimitives = [](const DimensionGeom& d, const DimStyle& s) { return DimensionRenderer::primitives(d, s); };
         DocumentUpdaters::table().assocArray = [](ZorvaDocument& doc) { return AssocArray::updateAll(doc); };
