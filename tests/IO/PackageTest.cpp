@@ -135,8 +135,9 @@ TEST(DrawingPackageTest, WritesAndReadsBackWithReferencesRepointed) {
     doc.setVariable("XREFS", R"([{"name":"z","path":"photo.png"},{"name":"m","path":"/abs/m.zorva"}])");
     const fs::path file = dir / "site.zorvaz";
     DocumentIO::write(doc, file);
-    if (std::system("command -v unzip >/dev/null 2>&1") == 0)
+    if (std::system("command -v unzip >/dev/null 2>&1") == 0) {
         EXPECT_EQ(std::system(("unzip -tq '" + file.string() + "' >/dev/null").c_str()), 0);
+    }
 
     const fs::path folder = dir / "F";
     const ZorvaDocument back = ZorvaPackage::read(file, folder);
