@@ -24,6 +24,7 @@
 #include "engine/Geometry/GeometryServices.h"
 #include "engine/IO/DxfReader.h"
 #include "engine/IO/DxfWriter.h"
+#include "engine/IO/ETransmit.h"
 #include "engine/Analysis/EditTime.h"
 #include "engine/IO/MeshFormats.h"
 #include "engine/IO/PDFImport.h"
@@ -87,6 +88,7 @@ void install() {
         MeshFormats::install();       // obj, stl, glb/gltf and 3mf rows of the file tables
         PDFWriter::registerExport();  // the "pdf" row of the document writer
         PDFImport::registerImport();  // the "pdf" row of the import dispatch
+        ZorvaPackage::registerFormat();  // the "zorvaz" rows of the document reader and writer
         GeometryServices::hooks().constructionBasePoint = [](const Entity& e) -> std::optional<Vec2> { if (auto line = ConstructionLines::info(e)) return line->base; return std::nullopt; };
         GeometryServices::hooks().dimensionPrimitives = [](const DimensionGeom& d, const DimStyle& s) { return DimensionRenderer::primitives(d, s); };
         DocumentUpdaters::table().assocArray = [](ZorvaDocument& doc) { return AssocArray::updateAll(doc); };

@@ -1,5 +1,7 @@
 #include "engine/Drafting/LayerNotify.h"
 
+#include "engine/Math/TextScan.h"
+
 #include "engine/Math/TextCase.h"
 #include "engine/Model/Document.h"
 
@@ -19,15 +21,6 @@ std::optional<bool> readsNonZero(std::string_view text) {
         if (c != '0') nonZero = true;
     }
     return nonZero;
-}
-
-std::string joined(const std::vector<std::string>& names, std::string_view separator) {
-    std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) text += separator;
-        text += names[i];
-    }
-    return text;
 }
 
 }  // namespace
@@ -77,7 +70,7 @@ void reconcile(const std::optional<std::vector<std::string>>& names, ZorvaDocume
     std::vector<std::string> stored;
     for (const Layer& layer : doc.layers)
         if (accepted.count(TextCase::lower(layer.name))) stored.push_back(layer.name);
-    doc.setVariable(listVar, joined(stored, sep));
+    doc.setVariable(listVar, joinTexts(stored, sep));
 }
 
 std::optional<std::string> message(const ZorvaDocument& before, const ZorvaDocument& after) {
@@ -88,7 +81,7 @@ std::optional<std::string> message(const ZorvaDocument& before, const ZorvaDocum
     for (const std::string& name : unreconciled(after))
         if (!known.count(TextCase::lower(name))) fresh.push_back(name);
     if (fresh.empty()) return std::nullopt;
-    return "Unreconciled new layer" + std::string(fresh.size() > 1 ? "s" : "") + ": " + joined(fresh, ", ") +
+    return "Unreconciled new layer" + std::string(fresh.size() > 1 ? "s" : "") + ": " + joinTexts(fresh, ", ") +
            " (LAYRECONCILE to accept).";
 }
 

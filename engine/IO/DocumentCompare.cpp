@@ -13,6 +13,7 @@
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Math/CSVText.h"
 #include "engine/Math/Hash.h"
+#include "engine/Math/TextScan.h"
 #include "engine/Model/Document.h"
 #include "engine/Render/PlanRepresentation.h"
 
@@ -200,15 +201,6 @@ std::vector<std::string> namesMissing(const Table& from, const Table& in) {
     return {missing.begin(), missing.end()};
 }
 
-std::string joinNames(const std::vector<std::string>& names, const char* separator) {
-    std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) text += separator;
-        text += names[i];
-    }
-    return text;
-}
-
 }  // namespace
 
 // ---- the field tables -----------------------------------------------------
@@ -291,11 +283,11 @@ std::string DocumentDiff::report() const {
         {"Levels removed: ", &levelsRemoved},
     };
     for (const auto& [label, names] : nameLists)
-        if (!names->empty()) text += "\n" + std::string(label) + joinNames(*names, ", ");
+        if (!names->empty()) text += "\n" + std::string(label) + joinTexts(*names, ", ");
     for (const DocumentChange& c : changes) {
         if (c.kind == ChangeKind::unchanged) continue;
         text += "\n  " + std::string(enumName(c.kind)) + " " + c.type + " #" + std::to_string(c.id);
-        if (!c.fields.empty()) text += " (" + joinNames(c.fields, ", ") + ")";
+        if (!c.fields.empty()) text += " (" + joinTexts(c.fields, ", ") + ")";
         text += " on " + c.layer;
     }
     return text;
@@ -307,7 +299,7 @@ std::vector<std::vector<std::string>> DocumentDiff::table() const {
         if (c.kind == ChangeKind::unchanged) continue;
         rows.push_back({std::string(enumName(c.kind)), c.object, c.type, std::to_string(c.id),
                         c.oldID ? std::to_string(*c.oldID) : "", c.layer, c.level ? std::to_string(*c.level) : "",
-                        joinNames(c.fields, " ")});
+                        joinTexts(c.fields, " ")});
     }
     return rows;
 }

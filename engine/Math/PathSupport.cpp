@@ -73,18 +73,27 @@ std::string expandHome(std::string_view typed) {
     return text;
 }
 
-std::optional<std::filesystem::path> applicationDataFolder() {
+namespace {
+
+// "<$variable>/Velquara Zorva Tool", else "<home>/<fallback>/Velquara Zorva Tool".
+std::optional<std::filesystem::path> xdgApplicationFolder(const char* variable, const char* fallback) {
     namespace fs = std::filesystem;
-    fs::path data;
-    const char* xdg = std::getenv("XDG_DATA_HOME");
+    fs::path base;
+    const char* xdg = std::getenv(variable);
     if (xdg && *xdg && fs::path(xdg).is_absolute()) {
-        data = xdg;
+        base = xdg;
     } else {
         const std::string homeText = homeFolder();
         if (homeText.empty() || !fs::path(homeText).is_absolute()) return std::nullopt;
-        data = fs::path(homeText) / ".local" / "share";
+        base = fs::path(homeText) / fallback;
     }
-    return data / "Velquara Zorva Tool";
+    return base / "Velquara Zorva Tool";
 }
+
+}  // namespace
+
+std::optional<std::filesystem::path> applicationDataFolder() { return xdgApplicationFolder("XDG_DATA_HOME", ".local/share"); }
+
+std::optional<std::filesystem::path> applicationCacheFolder() { return xdgApplicationFolder("XDG_CACHE_HOME", ".cache"); }
 
 }  // namespace zorva::PathSupport

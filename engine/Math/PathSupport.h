@@ -29,4 +29,10 @@ std::string expandHome(std::string_view typed);
 // home: never a shared temporary folder. Nothing is created.
 std::optional<std::filesystem::path> applicationDataFolder();
 
+// The user's own cache folder of the application, for files that can be made
+// again (unpacked packages): "<XDG_CACHE_HOME>/Velquara Zorva Tool" when that
+// variable holds an absolute path, else "~/.cache/Velquara Zorva Tool". None
+// without an absolute home. Nothing is created.
+std::optional<std::filesystem::path> applicationCacheFolder();
+
 }  // namespace zorva::PathSupport

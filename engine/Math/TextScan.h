@@ -1,8 +1,11 @@
 #pragma once
 // Scanning typed values and the fields of text forms: blanks around them and
-// ASCII digits (the C library's digit test depends on the locale).
+// ASCII digits (the C library's digit test depends on the locale); joining
+// texts with a separator.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace zorva {
 
@@ -14,5 +17,15 @@ inline std::string_view trimBlanks(std::string_view text) {
 }
 
 inline bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The texts one after another with `separator` between them.
+inline std::string joinTexts(const std::vector<std::string>& texts, std::string_view separator) {
+    std::string joined;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) joined += separator;
+        joined += texts[i];
+    }
+    return joined;
+}
 
 }  // namespace zorva

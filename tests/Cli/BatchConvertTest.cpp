@@ -128,7 +128,9 @@ TEST_F(BatchConvertTest, AFailingFileSaysWhyLeavesNothingAndTheOthersGoOn) {
         EXPECT_EQ(lines[2], secondFails ? "Converted 0 of 2 file(s)." : "Converted 1 of 2 file(s).");
         // Nothing but the good file's output is left behind.
         std::set<std::string> after = filesUnder(dir);
-        if (!secondFails) EXPECT_EQ(after.erase("out/good.dxf"), 1u);
+        if (!secondFails) {
+            EXPECT_EQ(after.erase("out/good.dxf"), 1u);
+        }
         EXPECT_EQ(after, before);
         fs::remove_all(dir / "out");
     }
