@@ -31,8 +31,8 @@ std::string_view trimmedPath(std::string_view text) {
 
 std::vector<CommandDef> all() {
     std::vector<CommandDef> out = CollabCommands::all();
-    for (CommandDef& def : SignatureCommands::all()) out.push_back(std::move(def));
     out.push_back(MeshFormats::meshImportCommand());
+    for (CommandDef& def : SignatureCommands::all()) out.push_back(std::move(def));
     return out;
 }
 

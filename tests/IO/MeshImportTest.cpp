@@ -4,7 +4,9 @@
 #include "MeshTestSupport.h"
 #include "engine/IO/Base64.h"
 #include "engine/IO/FormatDetection.h"
+#include "engine/IO/MeshExporters.h"
 #include "engine/IO/MeshImporters.h"
+#include "engine/IO/PackageFormats.h"
 #include "engine/IO/ZipArchive.h"
 
 #include <gtest/gtest.h>
@@ -391,6 +393,55 @@ TEST(ThreeMFImport, BadPackagesAndRunawayComponents) {
     model += R"(</resources><build><item objectid="15"/></build></model>)";
     EXPECT_EQ(messageOf([&] { ThreeMFImporter::entities(threeMF(model), "L", 1); }),
               "The 3MF file makes more than 10000000 triangles.");
+}
+
+}  // namespace
+}  // namespace zorva::testing
+
+namespace zorva::testing {
+namespace {
+
+// Written files with bytes flipped, cut short and stretched: every reader
+// either reads sound meshes or throws its own error, never crashes (the
+// sanitizers watch) or makes a triangle that names no vertex.
+TEST(MeshReaders, SurviveDamagedFiles) {
+    const Mesh cube = cubeMesh(1000);
+    const std::vector<MeshGroup> groups{groupOf(1, "wall", "Brick", cube), groupOf(2, "slab", "Glass", cube)};
+    const std::string obj = OBJExporter::exportOBJ(groups, {}, "m.mtl", 1).obj;
+    const std::string stl = STLExporter::exportSTL(groups, "x");
+    const std::vector<std::pair<std::string, Bytes>> files{
+        {"obj", bytes(obj)},
+        {"stl", bytes(stl)},
+        {"glb", GLTFExporter::exportGLB(groups, {}, 1)},
+        {"3mf", bytes(ThreeMFExporter::modelXML(groups, {}, "t", 1))},
+    };
+    std::mt19937 rng(51);
+    for (const auto& [format, original] : files)
+        for (int round = 0; round < 150; ++round) {
+            Bytes b = original;
+            const int edits = 1 + int(rng() % 8);
+            for (int k = 0; k < edits && !b.empty(); ++k) {
+                const std::size_t at = rng() % b.size();
+                switch (rng() % 4) {
+                    case 0: b[at] = std::uint8_t(rng()); break;
+                    case 1: b.resize(at); break;
+                    case 2: b.insert(b.begin() + std::ptrdiff_t(at), std::uint8_t("0123456789-.e/ \n\xFF"[rng() % 17])); break;
+                    default: b[at] = std::uint8_t(b[at] ^ 0x80);
+                }
+            }
+            try {
+                std::vector<Entity> read;
+                if (format == "obj") read = MeshImporter::obj(text(b), MeshImportOptions::obj());
+                if (format == "stl") read = MeshImporter::stl(b, MeshImportOptions::stl());
+                if (format == "glb") read = GLTFImporter::entities(b, std::nullopt, 1000, "L");
+                if (format == "3mf") read = ThreeMFImporter::entities(ZipArchive::write({{"3D/3dmodel.model", b}}), "L", 1);
+                for (const Entity& e : read)
+                    for (std::int64_t i : solidOf(e).meshTriangles)
+                        ASSERT_TRUE(i >= 0 && std::size_t(i) < solidOf(e).meshVertices.size()) << format;
+            } catch (const MeshImportError&) {
+            } catch (const GLTFImporter::GLTFError&) {
+            }
+        }
 }
 
 }  // namespace
