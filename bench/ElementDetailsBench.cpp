@@ -52,8 +52,8 @@ ZorvaDocument detailModel(int scale, bool detailed) {
             SlabGeom s;
             s.boundary = {corners[0], corners[1], corners[2], corners[3]};
             s.thickness = 250;
-            const auto id = doc.addElement(s);
-            if (detailed) doc.elements.mut(*doc.elementIndex(id)).props["slabType"] = "Floor";
+            doc.addElement(s);
+            if (detailed) doc.elements.mut(doc.elements.size() - 1).props["slabType"] = "Floor";
         }
         if (room % 10 == 0) {
             RoofGeom r;
@@ -63,9 +63,9 @@ ZorvaDocument detailModel(int scale, bool detailed) {
             r.thickness = 250;
             r.overhang = 400;
             r.baseOffset = 3000;
-            const auto id = doc.addElement(r);
+            doc.addElement(r);
             if (detailed)
-                doc.elements.mut(*doc.elementIndex(id)).props = {
+                doc.elements.mut(doc.elements.size() - 1).props = {
                     {"roofType", "Floor"}, {"fascia", "200"}, {"gutter", "150"}, {"soffit", "1"}};
             if (detailed)
                 Shafts::add({o + Vec2{1000, 1000}, o + Vec2{1600, 1000}, o + Vec2{1600, 1600}, o + Vec2{1000, 1600}},

@@ -116,8 +116,10 @@ public:
     const std::vector<ShaftLoop>& shafts() const { return shafts_; }
     // The hosted skylight outlines, read once per context.
     const std::vector<ShaftLoop>& skylights() const { return skylights_; }
-    // The shaft and skylight holes of a slab or roof.
-    std::vector<std::vector<Vec2>> holesOf(const BIMElement& e) const { return Shafts::holes(e, doc_, shafts_, skylights_); }
+    // The shaft and skylight holes of a slab or roof whose outline box is `near`.
+    std::vector<std::vector<Vec2>> holesOf(const BIMElement& e, const BBox2& near = Shafts::kEverywhere) const {
+        return Shafts::holes(e, doc_, shafts_, skylights_, near);
+    }
     // The faces of a roof element, worked out once; null for other ids.
     const RoofShape* roof(std::int64_t id) const;
     // The ids of the roofs whose boundary box meets the box, in document order.

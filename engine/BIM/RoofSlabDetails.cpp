@@ -97,7 +97,7 @@ std::vector<Band> bands(const BIMElement& e, double t, const ZorvaDocument& doc)
 
 GroupList groups(const BIMElement& e, const SlabGeom& s, double elev, const BIMContext& ctx) {
     std::vector<std::vector<Vec2>> holes = s.holes;
-    for (auto& h : ctx.holesOf(e)) holes.push_back(std::move(h));
+    for (auto& h : ctx.holesOf(e, BBox2(s.boundary))) holes.push_back(std::move(h));
     MaterialAccs accs;
     for (const Band& band : bands(e, s.thickness, ctx.doc())) {
         if (!(band.bottom - band.top > 1e-9)) continue;
@@ -327,15 +327,20 @@ GroupList edgeGroups(const BIMElement& e, const RoofShape& shape, double zb, dou
 
 GroupList groups(const BIMElement& e, const RoofGeom& g, double elev, const BIMContext& ctx) {
     const ZorvaDocument& doc = ctx.doc();
-    const auto holes = ctx.holesOf(e);
+    std::vector<std::vector<Vec2>> holes;
+    const RoofShape* cached = ctx.roof(e.id);
+    std::optional<RoofShape> made;
+    if (!ctx.shafts().empty() || !ctx.skylights().empty()) {
+        if (!cached) made = RoofShapes::faces(g);
+        holes = ctx.holesOf(e, BBox2((cached ? *cached : *made).footprint));
+    }
     const auto name = e.props.count("slabType") ? detailProp(e, "slabType") : detailProp(e, "roofType");
     const bool typed = doc.slabType(name).has_value();
     const double unit = unitFactor(doc);
     const EdgeSpec spec = edgeSpec(e, unit);
     if (!typed && holes.empty() && !(spec.fasciaDepth > 0) && !(spec.gutterSize > 0) && !spec.soffit)
         return MeshBuilder::roofGroups(e, g, elev);
-    const RoofShape* cached = ctx.roof(e.id);
-    const RoofShape shape = cached ? *cached : RoofShapes::faces(g);
+    const RoofShape shape = cached ? *cached : made ? *made : RoofShapes::faces(g);
     if (shape.footprint.size() < 3) return {};
     const double zb = elev + g.baseOffset;
     bool flat = g.kind == RoofKind::flat;

@@ -86,8 +86,9 @@ std::vector<ShaftLoop> collect(const ZorvaDocument& doc) {
         if (!isShaft(e)) continue;
         auto pts = loop(e);
         if (!pts) continue;
+        const BBox2 box(*pts);
         out.push_back({std::move(*pts), shaftIdProp(e.props, "shaftHost"), shaftIdProp(e.props, "shaftBase"),
-                       shaftIdProp(e.props, "shaftTop")});
+                       shaftIdProp(e.props, "shaftTop"), box});
     }
     return out;
 }
@@ -99,7 +100,11 @@ std::vector<ShaftLoop> skylights(const ZorvaDocument& doc) {
         if (!c) continue;
         const auto kind = sky.props.find("kind");
         if (kind == sky.props.end() || kind->second != "skylight") continue;
-        if (const auto host = shaftIdProp(sky.props, "host")) out.push_back({ElementOutlines::componentPoly(*c), host, {}, {}});
+        if (const auto host = shaftIdProp(sky.props, "host")) {
+            auto poly = ElementOutlines::componentPoly(*c);
+            const BBox2 box(poly);
+            out.push_back({std::move(poly), host, {}, {}, box});
+        }
     }
     return out;
 }
@@ -109,11 +114,12 @@ std::vector<std::vector<Vec2>> holes(const BIMElement& e, const ZorvaDocument& d
 }
 
 std::vector<std::vector<Vec2>> holes(const BIMElement& e, const ZorvaDocument& doc, const std::vector<ShaftLoop>& shafts,
-                                     const std::vector<ShaftLoop>& skys) {
+                                     const std::vector<ShaftLoop>& skys, const BBox2& near) {
     std::vector<std::vector<Vec2>> out;
     double h = 0;
     if (const auto level = doc.level(e.level)) h = level->elevation;
     for (const ShaftLoop& s : shafts) {
+        if (!s.box.intersects(near)) continue;
         bool cuts = false;
         if (s.host) {
             cuts = *s.host == e.id;
@@ -126,7 +132,7 @@ std::vector<std::vector<Vec2>> holes(const BIMElement& e, const ZorvaDocument& d
         if (cuts) out.push_back(s.loop);
     }
     for (const ShaftLoop& s : skys)
-        if (s.host == e.id) out.push_back(s.loop);
+        if (s.host == e.id && s.box.intersects(near)) out.push_back(s.loop);
     return out;
 }
 

@@ -25,6 +25,7 @@ struct ShaftLoop {
     std::vector<Vec2> loop;  // clockwise
     std::optional<std::int64_t> host;
     std::optional<std::int64_t> base, top;
+    BBox2 box;  // of the loop
 };
 
 namespace Shafts {
@@ -41,10 +42,14 @@ std::vector<ShaftLoop> collect(const ZorvaDocument& doc);
 // The outlines of the skylight components that name a host, in element
 // order (as drawn, not turned).
 std::vector<ShaftLoop> skylights(const ZorvaDocument& doc);
-// The holes cut into a slab or roof: its shafts, then its skylights.
+// The holes cut into a slab or roof: its shafts, then its skylights. Only
+// loops whose box meets `near` (the element's outline box) are given: a
+// shaft elsewhere on the level cuts nothing there, and bridging to it
+// would cost time and make false faces.
+inline constexpr BBox2 kEverywhere{{-kInfinity, -kInfinity}, {kInfinity, kInfinity}};
 std::vector<std::vector<Vec2>> holes(const BIMElement& e, const ZorvaDocument& doc);
 std::vector<std::vector<Vec2>> holes(const BIMElement& e, const ZorvaDocument& doc, const std::vector<ShaftLoop>& shafts,
-                                     const std::vector<ShaftLoop>& skylights);
+                                     const std::vector<ShaftLoop>& skylights, const BBox2& near = kEverywhere);
 // The plan cross: the two diagonals of the outline's box, clipped to it.
 std::vector<std::pair<Vec2, Vec2>> cross(const Entity& e);
 

@@ -30,8 +30,9 @@ using Sources = std::vector<std::vector<std::size_t>>;
 
 std::vector<Entity> entitiesOf(const ZorvaDocument& doc, const Ids& ids) {
     std::vector<Entity> out;
+    out.reserve(ids.size());
     for (std::int64_t id : ids)
-        if (auto e = doc.entity(id)) out.push_back(std::move(*e));
+        if (auto index = doc.entityIndex(id)) out.push_back(doc.entities[*index]);
     return out;
 }
 

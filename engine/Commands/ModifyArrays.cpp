@@ -86,8 +86,12 @@ bool associativeArray(Editor& editor, const std::vector<std::int64_t>& ids, cons
     return made.has_value();
 }
 
+// All copies go into one document value, set once: a document per cell would
+// cost a copy and an index rebuild each, quadratic in the cells.
 void copyPlacements(Editor& editor, const std::vector<std::int64_t>& ids, const std::vector<Transform2D>& placements) {
-    for (const Transform2D& t : placements) ObjectEdits::transformObjects(editor, ids, t, true);
+    ZorvaDocument doc = editor.doc();
+    for (const Transform2D& t : placements) ObjectEdits::transformObjects(doc, ids, t, true);
+    editor.setDoc(std::move(doc));
 }
 
 Task<void> rectArray(Editor& editor, std::vector<std::int64_t> ids) {

@@ -56,6 +56,11 @@ void transformEntities(ZorvaDocument& doc, const std::vector<std::int64_t>& ids,
 void relinkHatches(ZorvaDocument& doc, const std::vector<std::int64_t>& ids, const std::set<std::int64_t>& selected,
                    bool copy, const IdMap& copies) {
     for (std::int64_t id : ids) {
+        // A copy carries its source's props, so the source tells whether it
+        // is a hatch with a boundary; only those look the copy up (a new id
+        // is not in the id index yet, and finding it rebuilds the index).
+        const auto source = doc.entityIndex(id);
+        if (!source || !doc.entities[*source].props.count("hatchBoundary")) continue;
         std::int64_t target = id;
         if (copy) {
             auto it = copies.find(id);

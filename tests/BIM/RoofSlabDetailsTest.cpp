@@ -136,6 +136,12 @@ TEST_F(SlabDetailsTest, BuildUpsScaleToTheThicknessAndShaftsCutEveryBand) {
     const double net = 4000.0 * 3000 - 1000.0 * 1000;
     EXPECT_NEAR(MeshChecks::signedVolume(groups[0].mesh), net * 440, 1e-6 * net * 440);
     EXPECT_NEAR(MeshChecks::signedVolume(groups[1].mesh), net * 120, 1e-6 * net * 120);
+    // A shaft elsewhere on the level cuts nothing here.
+    Shafts::add({{50000, 50000}, {51000, 50000}, {51000, 51000}, {50000, 51000}}, std::nullopt, std::nullopt, std::nullopt, doc);
+    const auto apart = MeshBuilder::groups(*doc.element(id), BIMContext(doc));
+    ASSERT_EQ(apart.size(), 2u);
+    EXPECT_NEAR(MeshChecks::signedVolume(apart[0].mesh), net * 440, 1e-6 * net * 440);
+    EXPECT_EQ(apart[0].mesh.positions.size(), groups[0].mesh.positions.size());
     // Untyped and without a material: one "Concrete" band.
     ZorvaDocument plain;
     const auto p = addSlab(plain, 0, 300);
