@@ -1,4 +1,5 @@
 #include "engine/Commands/EngineStartup.h"
+#include "engine/Commands/SysVarMonitor.h"
 
 #include "engine/BIM/ElementShapes.h"
 #include "engine/BIM/MeshHooks.h"
@@ -72,6 +73,7 @@ void install() {
         DocumentUpdaters::table().assocArray = [](ZorvaDocument& doc) { return AssocArray::updateAll(doc); };
         editorServices().runUpdaters = [](ZorvaDocument& doc) { return DocumentUpdaters::run(doc); };
         AnnotationUpdaters::install();  // fields, table formulas and marks in the updater pipeline
+        editorServices().sysVarChanges = [](const ZorvaDocument& before, const ZorvaDocument& after) { return SysVarMonitor::changes(before, after); };
         editorServices().layerNotice = [](const ZorvaDocument& before, const ZorvaDocument& after) { return LayerNotify::message(before, after); };
         editorServices().recordLine = [](ScriptRecorder& recorder, const std::string& line) { recorder.lines.push_back(line); };
         editorServices().recordAnswer = [](ScriptRecorder& recorder, const CommandInput& answer, bool world) { recorder.record(answer, world); };
