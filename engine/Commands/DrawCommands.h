@@ -50,6 +50,10 @@ Task<void> xline(Editor& editor);
 Task<void> ray(Editor& editor);
 Task<void> rectang(Editor& editor);
 Task<void> polygon(Editor& editor);
+Task<void> point(Editor& editor);
+Task<void> donut(Editor& editor);
+Task<void> ellipse(Editor& editor);
+Task<void> spline(Editor& editor);
 
 // A remembered answer: the drawing variable read as a finite decimal number,
 // else the fallback.

@@ -1,4 +1,5 @@
 #include "engine/Commands/EngineStartup.h"
+#include "engine/Commands/SysVarMonitor.h"
 
 #include "engine/BIM/ElementShapes.h"
 #include "engine/BIM/MeshHooks.h"
@@ -97,6 +98,7 @@ void install() {
             EditTime::touch(doc, std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
         };
         AnnotationUpdaters::install();  // fields, table formulas and marks in the updater pipeline
+        editorServices().sysVarChanges = [](const ZorvaDocument& before, const ZorvaDocument& after) { return SysVarMonitor::changes(before, after); };
         editorServices().layerNotice = [](const ZorvaDocument& before, const ZorvaDocument& after) { return LayerNotify::message(before, after); };
         editorServices().recordLine = [](ScriptRecorder& recorder, const std::string& line) { recorder.lines.push_back(line); };
         editorServices().recordAnswer = [](ScriptRecorder& recorder, const CommandInput& answer, bool world) { recorder.record(answer, world); };
