@@ -10,6 +10,7 @@
 #include "engine/IO/ZipArchive.h"
 #include "engine/Math/Format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
