@@ -20,6 +20,7 @@
 #include "engine/Geometry/GeometryServices.h"
 #include "engine/IO/DxfReader.h"
 #include "engine/IO/DxfWriter.h"
+#include "engine/IO/PointCloudStream.h"
 #include "engine/Render/DimensionPrimitives.h"
 #include "engine/Render/DraftingRenderer.h"
 #include "engine/Render/PlanDetails.h"
@@ -67,6 +68,7 @@ void install() {
         connectCommandLineSupport();
         DXFReader::registerImport();  // the "dxf" row of the import dispatch
         DXFWriter::registerExport();  // the "dxf" row of the document writer
+        PointCloudStream::registerImport();  // the "las" row of the import dispatch
         GeometryServices::hooks().constructionBasePoint = [](const Entity& e) -> std::optional<Vec2> { if (auto line = ConstructionLines::info(e)) return line->base; return std::nullopt; };
         GeometryServices::hooks().dimensionPrimitives = [](const DimensionGeom& d, const DimStyle& s) { return DimensionRenderer::primitives(d, s); };
         DocumentUpdaters::table().assocArray = [](ZorvaDocument& doc) { return AssocArray::updateAll(doc); };
