@@ -95,6 +95,22 @@ TEST(PointOctreeTest, QueriesAgreeWithBruteForce) {
     }
 }
 
+TEST(PointOctreeTest, LevelOfDetailOrder) {
+    // Twelve points near the origin, eight at (10, 10, 10): the root splits
+    // into two children whose samples (8 + 8) overrun a budget of 10, so the
+    // root's own sample (every second point) stands in.
+    std::vector<Vec3> points;
+    for (int i = 0; i < 12; ++i) points.emplace_back(0.01 * i, 0, 0);
+    for (int i = 0; i < 8; ++i) points.emplace_back(10, 10, 10 - 0.01 * i);
+    const PointOctree tree(points, 8, 12);
+    EXPECT_EQ(tree.lod(std::nullopt, 10), (std::vector<std::int64_t>{0, 2, 4, 6, 8, 10, 12, 14}));
+    // With room for everything, whole leaves in the order they were kept: the
+    // far cluster is a leaf met at level 1, the near one splits deeper first.
+    const auto all = tree.lod(std::nullopt, 20);
+    ASSERT_EQ(all.size(), 20u);
+    EXPECT_EQ(std::vector<std::int64_t>(all.begin(), all.begin() + 8), (std::vector<std::int64_t>{12, 13, 14, 15, 16, 17, 18, 19}));
+}
+
 TEST(PointOctreeTest, NearestEdgeCases) {
     const PointOctree tree({Vec3(1, 0, 0), Vec3(-1, 0, 0), Vec3(0, 0, 7)}, 8, 12);
     EXPECT_EQ(tree.nearest(Vec3(0, 0, 0), false, 5)->index, 0);  // a tie keeps the first met
