@@ -30,6 +30,7 @@
 #include "engine/IO/MeshFormats.h"
 #include "engine/IO/PDFImport.h"
 #include "engine/IO/PDFWriter.h"
+#include "engine/IO/PointCloudStream.h"
 #include "engine/Render/DimensionPrimitives.h"
 #include "engine/Render/DraftingRenderer.h"
 #include "engine/Render/PlanDetails.h"
@@ -90,6 +91,7 @@ void install() {
         PDFWriter::registerExport();  // the "pdf" row of the document writer
         PDFImport::registerImport();  // the "pdf" row of the import dispatch
         ZorvaPackage::registerFormat();  // the "zorvaz" rows of the document reader and writer
+        PointCloudStream::registerImport();  // the "las" row of the import dispatch
         GeometryServices::hooks().constructionBasePoint = [](const Entity& e) -> std::optional<Vec2> { if (auto line = ConstructionLines::info(e)) return line->base; return std::nullopt; };
         GeometryServices::hooks().dimensionPrimitives = [](const DimensionGeom& d, const DimStyle& s) { return DimensionRenderer::primitives(d, s); };
         DocumentUpdaters::table().assocArray = [](ZorvaDocument& doc) { return AssocArray::updateAll(doc); };
