@@ -23,6 +23,7 @@
 #include "engine/Render/DimensionPrimitives.h"
 #include "engine/Render/DraftingRenderer.h"
 #include "engine/Render/PlanDetails.h"
+#include "engine/Render/PlanViewHooks.h"
 #include "engine/Render/RenderHooks.h"
 
 #include <mutex>
@@ -62,6 +63,7 @@ void install() {
         MeshServices::connectGeometryHooks();
         ElementShapes::install();  // shaped walls, plies, skeletons, roof and slab details
         PlanDetails::install();    // shaft crosses
+        PlanViewHooks::install();  // view range, plan regions, overrides
         MeshServices::hooks().footprint = [](const BIMElement& e, const ZorvaDocument& doc) { return CommandHelpers::footprint(e, doc); };
         DraftRendering::install();  // the drafting renderer, screen background and styled text boxes
         connectCommandLineSupport();
