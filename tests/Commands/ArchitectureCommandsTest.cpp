@@ -1,5 +1,6 @@
 #include "engine/Commands/ArchitectureCommands.h"
 
+#include "engine/Model/BuildingTypes.h"
 #include "tests/Commands/EditorTesting.h"
 
 #include <set>
@@ -134,6 +135,175 @@ TEST(ArchitectureCSVTest, RowsAndCells) {
         {"é,ü\n", {{"é", "ü"}}},
     };
     for (const auto& c : cases) EXPECT_EQ(AC::parseCSV(c.text), c.rows) << c.text;
+}
+
+}  // namespace
+}  // namespace zorva
+
+namespace zorva {
+namespace {
+
+using ArchitectureHelperTest = EditorFixture;
+
+TEST_F(ArchitectureHelperTest, PolygonInputAnswers) {
+    struct Case {
+        std::optional<Vec2> cursor;
+        std::string answers;
+        std::optional<std::vector<Vec2>> expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, "10,0 10,0 10,10 0,10 C", std::vector<Vec2>{{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+        {std::nullopt, "U 10,0 10,10 ;", std::vector<Vec2>{{0, 0}, {10, 0}, {10, 10}}},
+        {std::nullopt, "5,0 10,0 C", std::nullopt},  // collinear
+        {std::nullopt, "0,10 10,10 10,0 C", std::vector<Vec2>{{0, 0}, {0, 10}, {10, 10}, {10, 0}}},  // clockwise kept
+        {std::nullopt, "500 500,500 ;", std::vector<Vec2>{{0, 0}, {500, 0}, {500, 500}}},
+        {Vec2(0, 1000), "500 -300,200 ;", std::vector<Vec2>{{0, 0}, {0, 500}, {-300, 200}}},
+    };
+    for (const auto& c : cases) {
+        ed->cursor = c.cursor;
+        std::optional<std::vector<Vec2>> got;
+        auto body = [&got](Editor& e) -> Task<void> {
+            got = co_await ArchitectureCommands::polygonInput(e, Vec2(0, 0));
+        };
+        registry.registerCommand(CommandDef("TPOLYIN", {}, "Test", "", false, body));
+        run("TPOLYIN " + c.answers);
+        EXPECT_EQ(got.has_value(), c.expected.has_value()) << c.answers;
+        if (got && c.expected) {
+            ASSERT_EQ(got->size(), c.expected->size()) << c.answers;
+            for (std::size_t i = 0; i < got->size(); ++i) testing::expectNear((*got)[i], (*c.expected)[i]);
+        }
+    }
+}
+
+TEST_F(ArchitectureHelperTest, SelectBoundaryTakesClosedObjectsOnly) {
+    std::int64_t line = 0, circle = 0;
+    ed->editDoc([&](ZorvaDocument& d) {
+        line = d.add(Geometry(LineGeom{{0, 0}, {100, 0}}), "0", ColorRef::byLayer());
+        circle = d.add(Geometry(CircleGeom{{500, 500}, 100}), "0", ColorRef::byLayer());
+    });
+    std::optional<std::vector<Vec2>> got;
+    auto body = [&got](Editor& e) -> Task<void> { got = co_await ArchitectureCommands::selectBoundary(e); };
+    registry.registerCommand(CommandDef("TBOUND", {}, "Test", "", false, body));
+    auto answer = [&](std::int64_t id) {
+        type("TBOUND");
+        ed->feed(CommandInput{CommandInput::Selection{{id}}});
+        Executor::main().runUntilIdle();
+    };
+    answer(line);
+    EXPECT_FALSE(got);
+    EXPECT_EQ(ed->log.back(), "Not a closed object.");
+    answer(circle);
+    ASSERT_TRUE(got);
+    EXPECT_GT(got->size(), 8u);
+    EXPECT_GT(got->front().distance(got->back()), 1e-6);  // no repeated last point
+}
+
+TEST(ArchitectureHelpers, LevelsAndTopConstraints) {
+    ZorvaDocument doc;  // Ground Floor (0) at 0, First Floor (1) at 3000
+    Level twin = *doc.level(1);
+    twin.id = 5;
+    twin.name = "3";
+    doc.levels.mut().push_back(twin);
+    Level three = twin;
+    three.id = 3;
+    three.name = "Level 1";
+    three.elevation = 9000;
+    doc.levels.mut().push_back(three);
+    EXPECT_EQ(ArchitectureCommands::topLevelID(doc, "next", 0), 1);  // first of two at 3000
+    EXPECT_EQ(ArchitectureCommands::topLevelID(doc, "NEXT", 3), std::nullopt);
+    EXPECT_EQ(ArchitectureCommands::topLevelID(doc, "next", 99), 1);  // no base: elevation 0
+    EXPECT_EQ(ArchitectureCommands::topLevelID(doc, "+1", 0), 1);
+    EXPECT_EQ(ArchitectureCommands::topLevelID(doc, "2a", 0), std::nullopt);
+    EXPECT_EQ(ArchitectureCommands::topLevelID(doc, "+", 0), std::nullopt);
+    EXPECT_EQ(ArchitectureCommands::topLevelID(doc, "99999999999999999999", 0), std::nullopt);
+    EXPECT_EQ(ArchitectureCommands::topLevelID(doc, "", 0), std::nullopt);
+    EXPECT_EQ(ArchitectureCommands::topLevelID(doc, "first floor", 0), 1);
+    EXPECT_EQ(ArchitectureCommands::levelLookup(doc, "level 1")->id, 3);
+    EXPECT_EQ(ArchitectureCommands::levelLookup(doc, "3")->id, 5);  // by name before id 3
+    EXPECT_FALSE(ArchitectureCommands::levelLookup(doc, ""));
+    EXPECT_FALSE(ArchitectureCommands::levelLookup(doc, "42"));
+}
+
+TEST(ArchitectureHelpers, PlainRoutines) {
+    EXPECT_EQ(ArchitectureCommands::ccw({{0, 0}, {1, 1}}), (std::vector<Vec2>{{0, 0}, {1, 1}}));
+    EXPECT_EQ(ArchitectureCommands::ccw({{0, 0}, {0, 1}, {1, 1}}), (std::vector<Vec2>{{1, 1}, {0, 1}, {0, 0}}));
+    ZorvaDocument doc;
+    WallType sandwich;
+    sandwich.name = "Sandwich";
+    sandwich.plies = {{"Plaster", 10, "Finish"}, {"Brick", 200, "Structure"}, {"Paint", 1, "Finish"}};
+    WallType skin = sandwich;
+    skin.name = "Skin";
+    skin.plies = {{"Board", 12, "Finish"}, {"Stud", 90, "Air"}};
+    WallType bare;
+    bare.name = "Bare";
+    doc.wallTypes.mut() = {sandwich, skin, bare};
+    EXPECT_EQ(ArchitectureCommands::wallMaterial(doc, "Sandwich"), "Brick");
+    EXPECT_EQ(ArchitectureCommands::wallMaterial(doc, "Skin"), "Board");
+    EXPECT_EQ(ArchitectureCommands::wallMaterial(doc, "Bare"), std::nullopt);
+    EXPECT_EQ(ArchitectureCommands::wallMaterial(doc, "sandwich"), std::nullopt);
+    EXPECT_EQ(ArchitectureCommands::wallMaterial(doc, std::nullopt), std::nullopt);
+
+    doc.ensureLayer("A-AREA-sep");
+    doc.ensureLayer("ROOMSEP-FROZEN");
+    doc.layers.mut()[*doc.layerIndex("ROOMSEP-FROZEN")].frozen = true;
+    auto sep = [&](const char* layer, std::optional<std::string> level) {
+        Entity e;
+        e.layer = layer;
+        e.geometry = Geometry(LineGeom{{0, 0}, {1, 0}});
+        if (level) e.props["level"] = *level;
+        doc.add(e);
+    };
+    sep("A-AREA-sep", std::nullopt);
+    sep("A-AREA-sep", "7");
+    sep("ROOMSEP-FROZEN", std::nullopt);
+    sep("NOT-A-LAYER-SEP", "three");
+    sep("WALLS", std::nullopt);
+    EXPECT_EQ(ArchitectureCommands::separators(doc, 3).size(), 2u);
+
+    EXPECT_EQ(ArchitectureCommands::viewKind("North"), ViewKind::elevationNorth);
+    EXPECT_EQ(ArchitectureCommands::viewKind("SECTION"), ViewKind::section);
+    EXPECT_EQ(ArchitectureCommands::viewKind("plan"), std::nullopt);
+}
+
+TEST(ArchitectureHelpers, DrawListsBecomeEntitiesAndClip) {
+    const std::vector<DrawEntry> entries{
+        DrawEntry(4, {DrawItem::stroke({{0, 0}, {10, 0}}, false, {RGBA(1, 0, 0, 0.5), 0.35, {0.15, -0.075}}),
+                      DrawItem::stroke({{0, 0}}, false, {}),
+                      DrawItem::fill({{{0, 0}, {1, 0}}, {{0, 0}, {1, 0}, {1, 1}}}, RGBA(0, 0, 0, 1)),
+                      DrawItem::fill({{{0, 0}, {1, 0}}}, RGBA(0, 0, 0, 1))})};
+    const auto made = ArchitectureCommands::entities(entries);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0].color, ColorRef::rgb(255, 128, 128));
+    EXPECT_EQ(made[0].linetype, "Dashed");
+    EXPECT_EQ(made[0].lineweight, 0.35);
+    EXPECT_EQ(made[0].layer, "0");
+    EXPECT_EQ(made[0].id, 0);
+    EXPECT_EQ(std::get<HatchGeom>(made[1].geometry.value).loops.size(), 1u);
+
+    TextGeom label;
+    label.position = {10, 5};
+    const std::vector<DrawEntry> square{DrawEntry(
+        9, {DrawItem::stroke({{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}, true, {}), DrawItem::text(label, "", RGBA()),
+            DrawItem::fill({{{20, 20}, {30, 20}, {30, 30}}}, RGBA())})};
+    const auto clipped = ArchitectureCommands::clip(square, BBox2({0, 0}, {10, 10}));
+    ASSERT_EQ(clipped.size(), 1u);
+    EXPECT_EQ(clipped[0].id, 9);
+    std::size_t strokes = 0, texts = 0, fills = 0;
+    bool closingEdge = false;
+    for (const auto& item : clipped[0].items) {
+        if (const auto* s = item.asStroke()) {
+            ++strokes;
+            EXPECT_FALSE(s->closed);
+            for (Vec2 p : s->points) closingEdge = closingEdge || (std::abs(p.x) < 1e-9 && p.y > 1);
+        }
+        texts += item.asText() != nullptr;
+        fills += item.asFill() != nullptr;
+    }
+    EXPECT_GE(strokes, 1u);
+    EXPECT_TRUE(closingEdge);  // the edge from (-5,5) back to (-5,-5) is outside; the box's x = 0 piece comes from it
+    EXPECT_EQ(texts, 1u);      // on the edge stays
+    EXPECT_EQ(fills, 0u);
+    EXPECT_TRUE(ArchitectureCommands::clip({DrawEntry(1, {DrawItem::text(label, "", RGBA())})}, BBox2({0, 0}, {1, 1}))[0].items.empty());
 }
 
 }  // namespace
