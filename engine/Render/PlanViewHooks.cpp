@@ -3,6 +3,7 @@
 #include "engine/Model/Document.h"
 #include "engine/Render/RenderHooks.h"
 #include "engine/Render/ViewRange.h"
+#include "engine/Render/ViewTemplates.h"
 #include "engine/Render/VisibilityGraphics.h"
 
 namespace zorva::PlanViewHooks {
@@ -55,6 +56,7 @@ void install() {
         return options.level ? ViewRange::underlayEntries(doc, *options.level, ctx, options) : std::vector<DrawEntry>{};
     };
     hooks.revealEntries = ViewRange::revealEntries;
+    hooks.viewDocument = [](const ZorvaDocument& doc) { return ViewTemplates::applied(doc, std::nullopt); };
 }
 
 }  // namespace zorva::PlanViewHooks
