@@ -11,6 +11,7 @@
 #include "engine/Geometry/CommandGeometry.h"
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Geometry/PointLists.h"
+#include "engine/Math/SignedDigits.h"
 #include "engine/Math/TextCase.h"
 #include "engine/Model/BuildingTypes.h"
 #include "engine/Model/Document.h"
@@ -27,23 +28,6 @@ namespace {
 using Kind = InputRequest::Kind;
 
 bool nearlySamePoint(Vec2 a, Vec2 b) { return std::abs(a.x - b.x) <= 1e-9 && std::abs(a.y - b.y) <= 1e-9; }
-
-// A decimal integer: an optional sign, then ASCII digits only, fitting 64 bits.
-std::optional<std::int64_t> typedLevelID(std::string_view text) {
-    std::size_t i = 0;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) i = 1;
-    if (i == text.size()) return std::nullopt;
-    for (std::size_t j = i; j < text.size(); ++j)
-        if (text[j] < '0' || text[j] > '9') return std::nullopt;
-    const bool negative = text[0] == '-';
-    std::int64_t value = 0;
-    for (std::size_t j = i; j < text.size(); ++j) {
-        const int digit = text[j] - '0';
-        if (value > (std::numeric_limits<std::int64_t>::max() - digit) / 10) return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
-}
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) { return TextCase::equalIgnoringCase(a, b); }
 
@@ -189,14 +173,14 @@ std::optional<std::int64_t> topLevelID(const ZorvaDocument& doc, std::string_vie
     }
     for (const auto& l : doc.levels)
         if (sameIgnoringCase(l.name, spec)) return l.id;
-    if (auto id = typedLevelID(spec); id && doc.level(*id)) return id;
+    if (auto id = TextScan::signedDigits(spec); id && doc.level(*id)) return id;
     return std::nullopt;
 }
 
 std::optional<Level> levelLookup(const ZorvaDocument& doc, std::string_view text) {
     for (const auto& l : doc.levels)
         if (sameIgnoringCase(l.name, text)) return l;
-    if (auto id = typedLevelID(text)) return doc.level(*id);
+    if (auto id = TextScan::signedDigits(text)) return doc.level(*id);
     return std::nullopt;
 }
 
@@ -223,7 +207,7 @@ std::vector<Geometry> separators(const ZorvaDocument& doc, std::int64_t level) {
         if (TextCase::upper(e.layer).find("SEP") == std::string::npos) continue;
         if (const auto layer = doc.layer(e.layer); layer && (!layer->visible || layer->frozen)) continue;
         if (auto it = e.props.find("level"); it != e.props.end())
-            if (auto id = typedLevelID(it->second); id && *id != level) continue;
+            if (auto id = TextScan::signedDigits(it->second); id && *id != level) continue;
         out.push_back(e.geometry);
     }
     return out;

@@ -4,6 +4,7 @@
 // store by kind and bring stored objects back.
 
 #include "engine/BIM/BIMContext.h"
+#include "engine/Math/SignedDigits.h"
 #include "engine/Math/TextCase.h"
 #include "engine/Model/Document.h"
 #include "engine/Model/HiddenObjects.h"
@@ -17,20 +18,6 @@
 namespace zorva::ViewRange {
 
 namespace {
-
-// An optional sign, then ASCII digits only, fitting 64 bits.
-std::optional<std::int64_t> underlayLevelID(std::string_view text) {
-    std::size_t i = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
-    if (i == text.size()) return std::nullopt;
-    std::int64_t value = 0;
-    for (std::size_t j = i; j < text.size(); ++j) {
-        if (text[j] < '0' || text[j] > '9') return std::nullopt;
-        const int digit = text[j] - '0';
-        if (value > (std::numeric_limits<std::int64_t>::max() - digit) / 10) return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return text[0] == '-' ? -value : value;
-}
 
 bool underlayLayerPasses(const ZorvaDocument& doc, const std::string& name, const DrawOptions& options) {
     const auto layer = doc.layer(name);
@@ -78,7 +65,7 @@ std::string_view kindWord(const BIMElement& e) {
 std::optional<std::int64_t> underlay(const ZorvaDocument& doc, std::int64_t plan) {
     const auto text = doc.variable("UNDERLAY");
     if (!text || text->empty() || TextCase::lower(*text) == "none") return std::nullopt;
-    std::optional<std::int64_t> id = underlayLevelID(*text);
+    std::optional<std::int64_t> id = TextScan::signedDigits(*text);
     if (!id)
         for (const auto& l : doc.levels)
             if (TextCase::equalIgnoringCase(l.name, *text)) {
