@@ -2,6 +2,7 @@
 
 #include "engine/Analysis/AnalysisCommands.h"
 #include "engine/Commands/AnnotateCommands.h"
+#include "engine/Commands/ArchitectureCommands.h"
 #include "engine/Commands/DrawCommands.h"
 #include "engine/Commands/EditCommands.h"
 #include "engine/Commands/ModifyCommands.h"
@@ -36,7 +37,7 @@ const GroupRow kTable[] = {
     {"AnnotateCommands.text", AnnotateCommands::text},
     {"AnnotateCommands.dims", AnnotateCommands::dims},
     {"AnnotateCommands.styles", none},
-    {"ArchitectureCommands.all", none},
+    {"ArchitectureCommands.all", ArchitectureCommands::all},
     {"InquiryCommands.all", none},
     {"SettingsCommands.layers", SettingsCommands::layers},
     {"SettingsCommands.drafting", SettingsCommands::drafting},

@@ -89,6 +89,13 @@ struct EditorServices {
     std::function<std::int64_t(ZorvaDocument& doc, const ZorvaDocument& before)> applyAnnotativeToNew;
     std::function<std::int64_t(Entity& dimension, const ZorvaDocument& doc, double tol)> associateDimension;
     std::function<bool(Entity& leader, const ZorvaDocument& doc, double tol)> associateLeader;
+    // The room boundary around a point of a level, the outline along the
+    // outer faces of the walls around it, and the outline of chosen walls
+    // (inner faces when asked). Fallback: none, as when no loop is found.
+    std::function<std::optional<std::vector<Vec2>>(const ZorvaDocument& doc, std::int64_t level, Vec2 at)> roomBoundary;
+    std::function<std::optional<std::vector<Vec2>>(const ZorvaDocument& doc, std::int64_t level, Vec2 at)> outerWallOutline;
+    std::function<std::optional<std::vector<Vec2>>(const ZorvaDocument& doc, const std::vector<std::int64_t>& walls, bool inner)>
+        wallsOutline;
     std::function<bool(ZorvaDocument& doc)> runUpdaters;
     std::function<void(ZorvaDocument& doc)> touchEditTime;
     std::function<std::vector<SysVarChange>(const ZorvaDocument& before, const ZorvaDocument& after)> sysVarChanges;

@@ -34,6 +34,7 @@
 #include "engine/Render/DimensionPrimitives.h"
 #include "engine/Render/DraftingRenderer.h"
 #include "engine/Render/PlanDetails.h"
+#include "engine/Render/PlanViewHooks.h"
 #include "engine/Render/RenderHooks.h"
 
 #include <chrono>
@@ -81,6 +82,7 @@ void install() {
                 out.emplace_back(level.z, std::move(level.lines));
             return out;
         };
+        PlanViewHooks::install();  // view range, plan regions, overrides
         MeshServices::hooks().footprint = [](const BIMElement& e, const ZorvaDocument& doc) { return CommandHelpers::footprint(e, doc); };
         DraftRendering::install();  // the drafting renderer, screen background and styled text boxes
         DraftRendering::installDimensionItems();  // dimensions drawn with their style extras

@@ -9,6 +9,8 @@
 #include <boost/json/fwd.hpp>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace zorva {
 
@@ -18,11 +20,34 @@ struct GraphicOverride {
     std::optional<double> lineweight;  // millimetres
     std::optional<bool> halftone;
 
+    bool isEmpty() const { return !hidden && !color && !lineweight && !halftone; }
+    // Each field from `over` where it has one, else this one's.
+    GraphicOverride merged(const GraphicOverride& over) const;
+
     friend bool operator==(const GraphicOverride&, const GraphicOverride&) = default;
+};
+
+// A view filter: elements of the categories (all when empty) whose schedule
+// field compares true with the value take the override. Category words are
+// compared in their key form.
+struct ViewFilterRule {
+    std::string name;
+    std::vector<std::string> categories;
+    std::string field;
+    std::string op;
+    std::string value;
+    GraphicOverride override;
+    bool enabled = true;
+
+    friend bool operator==(const ViewFilterRule&, const ViewFilterRule&) = default;
 };
 
 void hashAppend(Hasher& h, const GraphicOverride& v);
 boost::json::value toJson(const GraphicOverride& v);
 void fromJson(const boost::json::value& j, GraphicOverride& v);
+// Every key is required when reading a rule.
+void hashAppend(Hasher& h, const ViewFilterRule& v);
+boost::json::value toJson(const ViewFilterRule& v);
+void fromJson(const boost::json::value& j, ViewFilterRule& v);
 
 }  // namespace zorva

@@ -69,7 +69,10 @@ public:
         : doc_(doc), options_(options), hooks_(RenderServices::hooks()), drafter_(doc_, options_),
           modelSets_(ModelSets::active(doc_)), phasing_(Phasing::isActive(doc_)),
           phaseFilter_(phasing_ ? Phasing::filter(doc_) : Phasing::Filter::all),
-          views_(!doc_.views.empty() || !doc_.scopeBoxes.empty()) {}
+          views_(!doc_.views.empty() || !doc_.scopeBoxes.empty()) {
+        if (hooks_.viewRange) rangePass_ = hooks_.viewRange(doc_, options_);
+        if (hooks_.graphicOverride) overridePass_ = hooks_.graphicOverride(doc_);
+    }
 
     std::vector<DrawEntry> run() {
         std::vector<DrawEntry> out;
@@ -84,14 +87,28 @@ public:
     }
 
 private:
+    // What lies beyond on other levels first, then the level's own; rooms
+    // and floors beneath the rest in each.
     void elements(const BIMContext& ctx, std::vector<DrawEntry>& out) {
-        for (bool under : {true, false})
-            for (const BIMElement& e : doc_.elements)
-                if (beneath(e) == under) element(e, ctx, out);
+        const bool others = options_.level && rangePass_.otherLevels;
+        for (bool own : {false, true}) {
+            if (!own && !others) continue;
+            for (bool under : {true, false})
+                for (const BIMElement& e : doc_.elements)
+                    if (beneath(e) == under && (!options_.level || (e.level == *options_.level) == own))
+                        element(e, ctx, out);
+        }
+    }
+
+    static bool restyled(const ElementPass& pass, const BIMElement& e, std::vector<DrawItem>& items) {
+        if (!pass.restyle) return true;
+        auto kept = pass.restyle(e, std::move(items));
+        if (!kept) return false;
+        items = std::move(*kept);
+        return true;
     }
 
     void element(const BIMElement& e, const BIMContext& ctx, std::vector<DrawEntry>& out) {
-        if (options_.level && e.level != *options_.level) return;
         if (!drafter_.layerShown(e.layer)) return;
         if (modelSets_ && !ModelSets::isShown(e.props, doc_)) return;
         Phasing::Status status = Phasing::Status::new_;
@@ -101,16 +118,7 @@ private:
         }
         if (options_.reflectedCeiling && hooks_.shownInReflectedCeiling && !hooks_.shownInReflectedCeiling(e)) return;
         auto items = PlanRepresentation::styled(e, PlanRepresentation::categoryItems(e, ctx, options_), doc_);
-        if (hooks_.viewRange) {
-            auto kept = hooks_.viewRange(e, std::move(items), doc_, options_);
-            if (!kept) return;
-            items = std::move(*kept);
-        }
-        if (hooks_.graphicOverride) {
-            auto kept = hooks_.graphicOverride(e, std::move(items), doc_);
-            if (!kept) return;
-            items = std::move(*kept);
-        }
+        if (!restyled(rangePass_, e, items) || !restyled(overridePass_, e, items)) return;
         if (phasing_) items = phaseStyled(std::move(items), Phasing::style(status, phaseFilter_), doc_, options_);
         if (!items.empty()) out.emplace_back(e.id, std::move(items));
     }
@@ -146,6 +154,8 @@ private:
     bool phasing_;
     Phasing::Filter phaseFilter_;
     bool views_;
+    ElementPass rangePass_;
+    ElementPass overridePass_;
 };
 
 }  // namespace

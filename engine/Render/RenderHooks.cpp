@@ -1,11 +1,13 @@
 #include "engine/Render/RenderHooks.h"
 
+#include "engine/BIM/Schedules.h"
 #include "engine/Geometry/GeometryServices.h"
 #include "engine/Math/TextValues.h"
 #include "engine/Model/BIMElement.h"
 #include "engine/Model/Document.h"
 #include "engine/Render/ObjectStyles.h"
 #include "engine/Render/PlanRepresentation.h"
+#include "engine/Render/VisibilityGraphics.h"
 
 namespace zorva::RenderServices {
 
@@ -16,41 +18,30 @@ RenderHooks& hooks() {
 
 std::string category(const BIMElement& element) {
     if (const auto& hook = hooks().category) return hook(element);
-    if (element.props.count("partOf")) return "part";
-    using Case = BIMGeometry::Case;
-    switch (element.geometry.kind()) {
-    case Case::slab: {
-        auto kind = element.props.find("kind");
-        return kind != element.props.end() && kind->second == "ceiling" ? "ceiling" : "slab";
-    }
-    case Case::space: return element.props.count("areaScheme") ? "area" : "room";
-    case Case::wall: return "wall";
-    case Case::column: return "column";
-    case Case::beam: return "beam";
-    case Case::opening:
-        switch (std::get<OpeningGeom>(element.geometry.value).kind) {
-        case OpeningKind::door: return "door";
-        case OpeningKind::window: return "window";
-        case OpeningKind::opening: return "opening";
-        }
-        return "opening";
-    case Case::roof: return "roof";
-    case Case::stair: return "stair";
-    case Case::railing: return "railing";
-    case Case::curtainWall: return "curtainWall";
-    case Case::component: return "component";
-    case Case::gridLine: return "grid";
-    }
-    return "component";
+    return VisibilityGraphics::category(element);
 }
 
 std::string categoryKey(std::string_view word) {
     if (const auto& hook = hooks().categoryKey) return hook(word);
-    while (!word.empty() && (word.front() == ' ' || word.front() == '\t')) word.remove_prefix(1);
-    while (!word.empty() && (word.back() == ' ' || word.back() == '\t')) word.remove_suffix(1);
-    std::string key = TextValues::lower(word);
-    if (!key.empty() && key.back() == 's') key.pop_back();
-    return key;
+    return VisibilityGraphics::norm(word);
+}
+
+std::string scheduleValue(std::string_view field, const BIMElement& element, const ZorvaDocument& doc) {
+    if (const auto& hook = hooks().scheduleValue) return hook(field, element, doc);
+    Schedules::Obj row;
+    row.id = element.id;
+    row.element = &element;
+    return Schedules::value(field, row, doc);
+}
+
+bool scheduleCompare(std::string_view cell, std::string_view op, std::string_view target) {
+    if (const auto& hook = hooks().scheduleCompare) return hook(cell, op, target);
+    return Schedules::compare(cell, op, target);
+}
+
+std::optional<RGBA> scheduleColor(std::string_view text) {
+    if (const auto& hook = hooks().scheduleColor) return hook(text);
+    return ScheduleCommands::color(text);
 }
 
 RGBA screenBackground() {

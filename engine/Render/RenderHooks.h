@@ -25,6 +25,15 @@ struct BIMElement;
 struct ZorvaDocument;
 class BIMContext;
 
+// How one draw list restyles building elements.
+struct ElementPass {
+    // None leaves the element out; else its items, restyled. Empty: unchanged.
+    std::function<std::optional<std::vector<DrawItem>>(const BIMElement&, std::vector<DrawItem>)> restyle;
+    // Elements of other levels are offered as well, and drawn beneath the
+    // level's own (a plan sees what lies below its bottom).
+    bool otherLevels = false;
+};
+
 struct RenderHooks {
     // ---- the document drawn --------------------------------------------------
     // (The associative updaters reach the draw list through
@@ -54,13 +63,17 @@ struct RenderHooks {
     // final "s" dropped.
     std::function<std::string(const BIMElement&)> category;
     std::function<std::string(std::string_view)> categoryKey;
-    // The view range: none hides the element, else its items (restyled when it
-    // lies beyond the range). Fallback: the items unchanged.
-    std::function<std::optional<std::vector<DrawItem>>(const BIMElement&, std::vector<DrawItem>, const ZorvaDocument&, const DrawOptions&)>
-        viewRange;
-    // Category and view-filter overrides: none hides the element, else its
-    // items restyled. Fallback: unchanged.
-    std::function<std::optional<std::vector<DrawItem>>(const BIMElement&, std::vector<DrawItem>, const ZorvaDocument&)> graphicOverride;
+    // The view range and plan regions of one plan, and the category and
+    // view-filter overrides, each read once per draw list. Fallback: every
+    // element of the level drawn unchanged.
+    std::function<ElementPass(const ZorvaDocument&, const DrawOptions&)> viewRange;
+    std::function<ElementPass(const ZorvaDocument&)> graphicOverride;
+    // The schedule engine as view filter rules ask it: a field's text for an
+    // element, the comparison of a rule, and colour texts. Fallback: the
+    // element fields of engine/BIM/Schedules.h.
+    std::function<std::string(std::string_view, const BIMElement&, const ZorvaDocument&)> scheduleValue;
+    std::function<bool(std::string_view, std::string_view, std::string_view)> scheduleCompare;
+    std::function<std::optional<RGBA>(std::string_view)> scheduleColor;
     // Whether an element shows in a reflected ceiling plan. Fallback: shown.
     std::function<bool(const BIMElement&)> shownInReflectedCeiling;
     // A ceiling's plan symbol. Fallback: the slab's, dashed as overhead.
@@ -111,6 +124,9 @@ RenderHooks& hooks();
 std::string category(const BIMElement& element);
 std::string categoryKey(std::string_view word);
 RGBA screenBackground();
+std::string scheduleValue(std::string_view field, const BIMElement& element, const ZorvaDocument& doc);
+bool scheduleCompare(std::string_view cell, std::string_view op, std::string_view target);
+std::optional<RGBA> scheduleColor(std::string_view text);
 
 // Connects the plane geometry kernel's hooks that this layer serves (the plan
 // bounds of building elements). Runs when the library's render objects are

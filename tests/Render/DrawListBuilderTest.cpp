@@ -411,8 +411,10 @@ TEST_F(HookedBuilderTest, LaterLayersPlugIn) {
     hooks.revealEntries = [](const ZorvaDocument&, const DrawOptions&) {
         return std::vector<DrawEntry>{DrawEntry(std::nullopt, {DrawItem::stroke({{0, 0}}, false, {})})};
     };
-    hooks.graphicOverride = [](const BIMElement&, std::vector<DrawItem>, const ZorvaDocument&) {
-        return std::optional<std::vector<DrawItem>>();  // hides every element
+    hooks.graphicOverride = [](const ZorvaDocument&) {
+        ElementPass pass;  // hides every element
+        pass.restyle = [](const BIMElement&, std::vector<DrawItem>) { return std::optional<std::vector<DrawItem>>(); };
+        return pass;
     };
     auto sample = testing::samplePlan();
     const auto entries = DrawListBuilder::entries(sample.doc);
