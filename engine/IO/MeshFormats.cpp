@@ -8,6 +8,8 @@
 #include "engine/IO/MeshExporters.h"
 #include "engine/IO/MeshImporters.h"
 #include "engine/IO/PackageFormats.h"
+#include "engine/IO/UsdFormat.h"
+#include "engine/Math/PathSupport.h"
 #include "engine/Math/AtomicWrite.h"
 #include "engine/Model/Document.h"
 #include "engine/Model/Solid.h"
@@ -66,6 +68,20 @@ void export3MF(const ZorvaDocument& doc, const fs::path& target, const std::stri
     AtomicWrite::writeFile(target, textOf(bytes));
 }
 
+void exportUSDA(const ZorvaDocument& doc, const fs::path& target, const std::string&) {
+    AtomicWrite::writeFile(target, USDExporter::usda(MeshBuilder::build(doc), *doc.materials,
+                                                     FileImport::unitFactor(doc) / 1000, doc.info.name));
+}
+
+// Textures are looked for under TEXTUREROOT, else beside the package.
+void exportUSDZ(const ZorvaDocument& doc, const fs::path& target, const std::string&) {
+    const std::optional<std::string> rootVariable = doc.variable("TEXTUREROOT");
+    const fs::path root = rootVariable ? fs::path(PathSupport::expandHome(*rootVariable)) : target.parent_path();
+    const std::vector<std::uint8_t> bytes = USDExporter::usdz(MeshBuilder::build(doc), *doc.materials,
+                                                              FileImport::unitFactor(doc) / 1000, doc.info.name, root);
+    AtomicWrite::writeFile(target, textOf(bytes));
+}
+
 // ---- the import dispatch's rows --------------------------------------------------
 
 FileImport::ImportResult importGLTF(const FileImport::ImportRequest& request) {
@@ -107,6 +123,16 @@ FileImport::ImportResult import3MF(const FileImport::ImportRequest& request) {
             std::to_string(n) + " 3MF objects"};
 }
 
+FileImport::ImportResult importUSD(const FileImport::ImportRequest& request) {
+    USDImporter::Imported imported = USDImporter::read(request.file);
+    const std::size_t n = imported.entities.size(), m = imported.materials.size();
+    FileImport::ImportResult result{FileImport::wrapEntities(std::move(imported.entities), false, request.reference),
+                                    std::to_string(n) + " USD meshes"};
+    FileImport::mergeMaterials(result.document, imported.materials);
+    if (m != 0) result.summary += ", " + std::to_string(m) + " materials";
+    return result;
+}
+
 }  // namespace
 
 void install() {
@@ -119,6 +145,10 @@ void install() {
     FileImport::registerReader("obj", importOBJ);
     FileImport::registerReader("stl", importSTL);
     FileImport::registerReader("3mf", import3MF);
+    FileImport::registerExporter("usda", exportUSDA);
+    FileImport::registerExporter("usd", exportUSDA);
+    FileImport::registerExporter("usdz", exportUSDZ);
+    for (const char* word : {"usd", "usda", "usdz"}) FileImport::registerReader(word, importUSD);
 }
 
 }  // namespace zorva::MeshFormats

@@ -2,7 +2,8 @@
 // The mesh file formats in the file tables: the "obj", "stl", "glb" and
 // "gltf" rows of the document writer, the "3mf" row of the export dispatch
 // and the "gltf" (with "glb"), "obj", "stl" and "3mf" rows of the import
-// dispatch; and the MESHIMPORT command.
+// dispatch; the scene formats' rows ("usd", "usda", "usdz" both ways); and
+// the MESHIMPORT command.
 
 #include "engine/Commands/CommandDef.h"
 

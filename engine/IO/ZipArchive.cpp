@@ -12,6 +12,7 @@
 
 #include "engine/IO/Crc32.h"
 #include "engine/IO/RawDeflate.h"
+#include "engine/Math/Utf8.h"
 
 #include <cstring>
 #include <limits>
@@ -83,48 +84,6 @@ struct Reader {
     std::uint32_t u16(std::size_t at) const { return u8(at) | u8(at + 1) << 8; }
     std::uint32_t u32(std::size_t at) const { return u16(at) | u16(at + 2) << 16; }
 };
-
-// UTF-8 with every maximal invalid subsequence replaced by U+FFFD, as
-// Unicode recommends, so any stored name reads as valid text.
-std::string decodeUtf8(std::span<const std::uint8_t> in) {
-    std::string out;
-    out.reserve(in.size());
-    std::size_t i = 0;
-    while (i < in.size()) {
-        std::uint8_t c = in[i];
-        if (c < 0x80) {
-            out += char(c);
-            ++i;
-            continue;
-        }
-        int need;
-        std::uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) need = 1;
-        else if (c >= 0xE0 && c <= 0xEF) {
-            need = 2;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;  // no surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            need = 3;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-            continue;
-        }
-        std::size_t k = 1;
-        for (; k <= std::size_t(need); ++k) {
-            if (i + k >= in.size()) break;
-            std::uint8_t d = in[i + k];
-            if (k == 1 ? (d < lo || d > hi) : (d < 0x80 || d > 0xBF)) break;
-        }
-        if (k == std::size_t(need) + 1) out.append(reinterpret_cast<const char*>(in.data() + i), k);
-        else out += "\xEF\xBF\xBD";
-        i += k;
-    }
-    return out;
-}
 
 std::size_t findEndRecord(const Reader& r) {
     const std::size_t n = r.b.size();
@@ -229,7 +188,8 @@ std::vector<Entry> read(std::span<const std::uint8_t> archive, std::size_t limit
         const std::size_t localOffset = r.u32(p + 42);
         if (p + kCentralSize + nameLength > n) throw ZipError::corrupt("name");
         Entry entry;
-        entry.name = decodeUtf8(archive.subspan(p + kCentralSize, nameLength));
+        const auto nameBytes = archive.subspan(p + kCentralSize, nameLength);
+        entry.name = Utf8::repaired({reinterpret_cast<const char*>(nameBytes.data()), nameBytes.size()});
         p += kCentralSize + nameLength + extraLength + commentLength;
 
         if (r.u32(localOffset) != kLocalSignature) throw ZipError::corrupt(entry.name);

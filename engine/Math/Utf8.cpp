@@ -177,4 +177,44 @@ std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
     return bounds;
 }
 
+std::string repaired(std::string_view in) {
+    std::string out;
+    out.reserve(in.size());
+    std::size_t i = 0;
+    while (i < in.size()) {
+        const std::uint8_t c = static_cast<std::uint8_t>(in[i]);
+        if (c < 0x80) {
+            out += char(c);
+            ++i;
+            continue;
+        }
+        int need;
+        std::uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) need = 1;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            need = 2;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;  // no surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            need = 3;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
+        std::size_t k = 1;
+        for (; k <= std::size_t(need); ++k) {
+            if (i + k >= in.size()) break;
+            const std::uint8_t d = static_cast<std::uint8_t>(in[i + k]);
+            if (k == 1 ? (d < lo || d > hi) : (d < 0x80 || d > 0xBF)) break;
+        }
+        if (k == std::size_t(need) + 1) out.append(in.data() + i, k);
+        else out += "\xEF\xBF\xBD";
+        i += k;
+    }
+    return out;
+}
+
 }  // namespace zorva::Utf8

@@ -18,6 +18,10 @@ std::string fromCodePoints(std::u32string_view text);
 // time: the texts checked are nearly all ASCII).
 bool isValid(std::string_view text);
 
+// The text with every maximal invalid subsequence replaced by U+FFFD, as
+// Unicode recommends, so bytes from a file read as valid text.
+std::string repaired(std::string_view text);
+
 // The byte offset (from 0) of the first byte that does not begin a valid
 // UTF-8 sequence there: overlong forms, surrogates, values above U+10FFFF and
 // cut-off sequences count as invalid. Nothing for valid text.

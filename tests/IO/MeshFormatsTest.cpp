@@ -30,8 +30,9 @@ protected:
     }
     void TearDown() override {
         for (const char* word : {"obj", "stl", "glb", "gltf"}) DocumentIO::registerWriter(word, nullptr);
-        FileImport::registerExporter("3mf", nullptr);
-        for (const char* word : {"gltf", "obj", "stl", "3mf"}) FileImport::registerReader(word, nullptr);
+        for (const char* word : {"3mf", "usd", "usda", "usdz"}) FileImport::registerExporter(word, nullptr);
+        for (const char* word : {"gltf", "obj", "stl", "3mf", "usd", "usda", "usdz"})
+            FileImport::registerReader(word, nullptr);
         EditorFixture::TearDown();
     }
 };
