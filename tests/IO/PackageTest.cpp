@@ -7,6 +7,7 @@
 #include "engine/IO/DocumentIO.h"
 #include "engine/IO/ETransmit.h"
 #include "engine/IO/ZipArchive.h"
+#include "engine/IO/ZorvaFile.h"
 #include "engine/Model/AnnotationRecords.h"
 
 #include <fstream>
