@@ -69,6 +69,26 @@ std::optional<SolidGeom> polysolid(const std::vector<Vec2>& path, double z, doub
 // within 1e-9 of their extent of one plane.
 std::optional<SolidGeom> hull(const std::vector<Vec3>& points);
 
+
+// ---- extrusion and thickening (SolidExtrude.cpp) ------------------------------------
+
+// An extrusion asking for more triangles than this is refused: slices chosen
+// from the twist have no cap of their own.
+inline constexpr double kMaxExtrudeTriangles = 4000000;
+
+// The plan profile extruded from height z by `height` (either sign) in slices,
+// turned by `twist` radians (counter-clockwise) and scaled about its centroid
+// to `scale` (0 tapers to a point) on the way up. Slices 0 or less choose:
+// one per 5° of twist, at least 4, or 1 without twist; explicit ones stop at
+// 512. None for a degenerate profile, a flat height or a negative scale.
+std::optional<SolidGeom> linearExtrude(const std::vector<Vec2>& profile, double z, double height, double twist,
+                                       double scale, int slices);
+// The open surface (three indices a triangle, stray ones skipped) offset
+// along its area-weighted vertex normals by the signed thickness and closed
+// with rims along its boundary. Creases are not corrected.
+std::optional<SolidGeom> thicken(const std::vector<Vec3>& vertices, const std::vector<std::int64_t>& triangles,
+                                 double thickness);
+
 }  // namespace SolidPrimitives
 
 template <>
