@@ -74,6 +74,53 @@ struct Section {
 // counts. A degenerate end outline leaves that end open.
 SolidGeom closedLoft(const std::vector<Section>& sections);
 
+// ---- prism fillets, chamfers and shells (SolidFillet.cpp) ------------------------
+
+// A box or vertical extrusion as its counter-clockwise placed plan profile
+// between two heights, z0 < z1.
+struct Prism {
+    std::vector<Vec2> profile;
+    double z0 = 0;
+    double z1 = 0;
+};
+
+// Which edges of a prism: the bits vertical, top and bottom.
+struct EdgeSet {
+    static constexpr int vertical = 1, top = 2, bottom = 4, all = 7;
+    int rawValue = 0;
+    bool empty() const { return rawValue == 0; }
+    bool contains(EdgeSet other) const { return (other.rawValue & ~rawValue) == 0; }
+    bool has(int bit) const { return (rawValue & bit) != 0; }
+    friend EdgeSet operator|(EdgeSet a, EdgeSet b) { return {a.rawValue | b.rawValue}; }
+    friend EdgeSet operator&(EdgeSet a, EdgeSet b) { return {a.rawValue & b.rawValue}; }
+    friend EdgeSet operator-(EdgeSet a, EdgeSet b) { return {a.rawValue & ~b.rawValue}; }
+    friend bool operator==(EdgeSet, EdgeSet) = default;
+};
+
+// None for any other kind, a degenerate profile or a flat height.
+std::optional<Prism> prism(const SolidGeom& solid);
+// Every edge moved left by d with mitred corners (a positive d shrinks a
+// counter-clockwise profile); the mitre is bounded at very sharp corners.
+std::vector<Vec2> inset(const std::vector<Vec2>& profile, double d);
+// Whether b is a well-formed inset of a: equal counts, no edge turned
+// over, counter-clockwise and not collapsed.
+bool sameOrientation(const std::vector<Vec2>& a, const std::vector<Vec2>& b);
+// Every corner replaced by exactly segs + 1 points, round or straight (a
+// chamfer, or segs below 2); the radius is reduced by `shrink` at convex
+// corners and enlarged at the others. None when a corner's tangent points
+// would pass the middle of a neighbouring edge.
+std::optional<std::vector<Vec2>> filleted(const std::vector<Vec2>& profile, double radius, double shrink, int segs,
+                                          bool chamfer);
+// Throw radiusTooLarge for a radius the prism cannot take, invalidProfile
+// from the loft.
+SolidGeom filletPrism(const std::vector<Vec2>& profile, double z0, double z1, double radius, EdgeSet edges,
+                      bool chamfer, int segments);
+// Throws unsupported for a solid that is not a prism.
+SolidGeom filletEdges(const SolidGeom& solid, double radius, EdgeSet edges, bool chamfer, int segments);
+// The prism hollowed to walls of the thickness, open at the top or closed
+// round a cavity. Throws unsupported or radiusTooLarge.
+SolidGeom shell(const SolidGeom& solid, double thickness, bool openTop);
+
 }  // namespace SolidOps
 
 template <>
