@@ -121,6 +121,17 @@ SolidGeom filletEdges(const SolidGeom& solid, double radius, EdgeSet edges, bool
 // round a cavity. Throws unsupported or radiusTooLarge.
 SolidGeom shell(const SolidGeom& solid, double thickness, bool openTop);
 
+// ---- subdivision (SolidSmooth.cpp) ------------------------------------------------
+
+// One Loop step: every triangle becomes four, old vertices smoothed (the
+// boundary as a curve of its own), new ones on the edges. Triples naming no
+// stored vertex are left out.
+IndexedMesh loopSubdivide(const std::vector<Vec3>& vertices, const std::vector<std::int64_t>& triangles);
+// The welded solid subdivided `levels` times (clamped to 0 … 5) as a mesh
+// solid. Throws unsupported for a solid without triangles, tooLarge before a
+// level that would pass maxTriangles.
+SolidGeom smooth(const SolidGeom& solid, int levels, std::int64_t maxTriangles);
+
 }  // namespace SolidOps
 
 template <>
