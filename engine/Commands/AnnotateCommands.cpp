@@ -23,6 +23,8 @@ Task<void> dimLinear(Editor& editor) { return linearDim(editor, false); }
 Task<void> dimAligned(Editor& editor) { return linearDim(editor, true); }
 Task<void> dimRadius(Editor& editor) { return radialDim(editor, false); }
 Task<void> dimDiameter(Editor& editor) { return radialDim(editor, true); }
+Task<void> dimContinue(Editor& editor) { return chainDims(editor, false); }
+Task<void> dimBaseline(Editor& editor) { return chainDims(editor, true); }
 
 }  // namespace
 
@@ -49,8 +51,9 @@ std::vector<CommandDef> dims() {
         row("DIMORDINATE", {"DOR", "DIMORD"}, "Creates X or Y ordinate dimensions from the origin (0,0).",
             ordinateDim),
         row("DIMARC", {"DAR"}, "Dimensions the length of an arc.", arcLengthDim),
-        pending("DIMCONTINUE", {"DCO", "DIMCONT"}, "Continues a chain of dimensions from the last one."),
-        pending("DIMBASELINE", {"DBA", "DIMBASE"}, "Creates dimensions from the baseline of the last dimension."),
+        row("DIMCONTINUE", {"DCO", "DIMCONT"}, "Continues a chain of dimensions from the last one.", dimContinue),
+        row("DIMBASELINE", {"DBA", "DIMBASE"}, "Creates dimensions from the baseline of the last dimension.",
+            dimBaseline),
         pending("QDIM", {},
                 "Quickly dimensions selected objects: Continuous, Staggered, Baseline, Ordinate, Radius, Diameter, "
                 "datumPoint."),

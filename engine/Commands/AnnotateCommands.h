@@ -55,6 +55,13 @@ Task<void> angularDim(Editor& editor);
 Task<void> ordinateDim(Editor& editor);
 // DIMARC: the length of a picked arc.
 Task<void> arcLengthDim(Editor& editor);
+// DIMCONTINUE (baseline false) and DIMBASELINE (true): linear dimensions
+// chained from the newest linear, aligned or ordinate dimension (or a picked
+// one), with in-command Select and Undo; baseline ones stack DIMDLI apart.
+Task<void> chainDims(Editor& editor, bool baseline);
+// The newest linear or aligned dimension with three points or ordinate one
+// with two: its id and geometry.
+std::optional<std::pair<std::int64_t, DimensionGeom>> lastDimension(Editor& editor);
 
 // ---- linear dimension pieces ----
 

@@ -9,6 +9,7 @@
 #include "engine/Drafting/DimStyleExtras.h"
 
 #include "engine/Drafting/DimExtras.h"
+#include "engine/Drafting/UnitFormat.h"
 #include "engine/Math/Format.h"
 #include "engine/Math/Hash.h"
 #include "engine/Math/TextCase.h"
@@ -20,28 +21,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <numeric>
 #include <vector>
 
 namespace zorva {
 
 namespace {
-
-std::string styleExtrasPrintf(const char* spec, int decimals, double value) {
-    char format[16];
-    std::snprintf(format, sizeof format, "%%.%d%s", decimals, spec);
-    char out[512];
-    std::snprintf(out, sizeof out, format, value);
-    return out;
-}
-
-// Whole and fractional parts: "w", "f" or "w f".
-std::string wholeAndFraction(std::int64_t whole, const std::string& fraction) {
-    if (fraction.empty()) return std::to_string(whole);
-    if (whole == 0) return fraction;
-    return std::to_string(whole) + " " + fraction;
-}
 
 std::string keyOf(std::string_view style) { return std::string(DimStyleExtras::variablePrefix) + std::string(style); }
 
@@ -138,9 +122,7 @@ std::string DimStyleExtras::zeros(std::string text) const {
 }
 
 std::string DimStyleExtras::fraction(std::int64_t numerator, std::int64_t denominator) {
-    if (numerator == 0 || denominator < 1) return "";
-    const std::int64_t g = std::gcd(numerator, denominator);
-    return std::to_string(numerator / g) + "/" + std::to_string(denominator / g);
+    return zorva::UnitFormat::fraction(numerator, denominator);
 }
 
 std::string DimStyleExtras::format(double value, std::int64_t decimals, double unitMM) const {
@@ -158,18 +140,18 @@ std::string DimStyleExtras::format(double value, std::int64_t decimals, double u
         format = UnitFormat::decimal;
     switch (format) {
     case UnitFormat::decimal: t = zeros(DimensionRenderer::number(a, d)); break;
-    case UnitFormat::scientific: t = styleExtrasPrintf("E", d, a); break;
+    case UnitFormat::scientific: t = zorva::UnitFormat::printf("E", d, a); break;
     case UnitFormat::fractional: {
         const std::int64_t m = std::int64_t(1) << d;
         const auto n = std::int64_t(std::llround(double(m) * x));
-        t = wholeAndFraction(n / m, fraction(n % m, m));
+        t = zorva::UnitFormat::wholeAndFraction(n / m, fraction(n % m, m));
         break;
     }
     case UnitFormat::architectural: {
         const std::int64_t m = std::int64_t(1) << d;
         const auto n = std::int64_t(std::llround(double(m) * x));
         const std::int64_t feet = n / (12 * m), rem = n - feet * 12 * m;
-        const std::string inches = wholeAndFraction(rem / m, fraction(rem % m, m));
+        const std::string inches = zorva::UnitFormat::wholeAndFraction(rem / m, fraction(rem % m, m));
         if (feet == 0 && suppressLeadingZeros) t = inches + "\"";
         else if (rem == 0 && suppressTrailingZeros) t = std::to_string(feet) + "'";
         else t = std::to_string(feet) + "'-" + inches + "\"";
@@ -178,7 +160,7 @@ std::string DimStyleExtras::format(double value, std::int64_t decimals, double u
     case UnitFormat::engineering: {
         auto feet = std::int64_t(std::floor(x / 12));
         double inches = x - 12 * double(feet);
-        if (TextValues::number(styleExtrasPrintf("f", d, inches)).value_or(0) >= 12) {
+        if (TextValues::number(zorva::UnitFormat::printf("f", d, inches)).value_or(0) >= 12) {
             ++feet;
             inches = 0;
         }
