@@ -5,6 +5,7 @@
 #include "engine/Commands/Editor.h"
 #include "engine/IO/ExchangeCommands.h"
 #include "engine/IO/FormatDetection.h"
+#include "engine/IO/ImportDispatch.h"
 #include "engine/IO/IOCommands.h"
 #include "engine/IO/MeshFormats.h"
 #include "engine/IO/MeshImporters.h"
