@@ -10,6 +10,7 @@
 #include "engine/Math/Json.h"
 #include "engine/Math/PathSupport.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Model/Layouts.h"
 
 #include <boost/json.hpp>
 
