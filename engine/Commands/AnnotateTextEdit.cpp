@@ -12,6 +12,7 @@
 #include "engine/Commands/Editor.h"
 #include "engine/Commands/PickHelpers.h"
 #include "engine/Commands/PromptHelpers.h"
+#include "engine/Drafting/ElementTags.h"
 #include "engine/Drafting/PropertyAccess.h"
 #include "engine/Model/Document.h"
 
@@ -116,7 +117,9 @@ Task<void> textEdit(Editor& editor) {
         if (!entity) continue;
 
         if (const auto* text = entity->geometry.as<TextGeom>()) {
-            const std::string shown = text->content;
+            // A tag offers the text it shows, not its stored placeholder.
+            const std::string shown =
+                entity->props.count("tagOf") ? Annotations::text(*entity, editor.doc()) : text->content;
             const auto typed = co_await editor.getString("Enter new text", shown);
             const std::string converted = typedAnnotationText(typed.value_or(shown));
             if (converted != shown) {

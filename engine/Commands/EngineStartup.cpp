@@ -6,6 +6,8 @@
 #include "engine/Commands/CommandDef.h"
 #include "engine/Commands/EditorPicking.h"
 #include "engine/Drafting/DimensionItems.h"
+#include "engine/Drafting/ElementTags.h"
+#include "engine/Render/SectionMarks.h"
 #include "engine/Drafting/ElementOutlines.h"
 #include "engine/Model/ElementTransform.h"
 #include "engine/Model/Solid.h"
@@ -86,6 +88,8 @@ void install() {
         MeshServices::hooks().footprint = [](const BIMElement& e, const ZorvaDocument& doc) { return CommandHelpers::footprint(e, doc); };
         DraftRendering::install();  // the drafting renderer, screen background and styled text boxes
         DraftRendering::installDimensionItems();  // dimensions drawn with their style extras
+        Annotations::installTags();               // element tags in the draw list
+        Annotations::installSectionMarks();       // section marks and terrain contours in the draw list
         connectCommandLineSupport();
         DXFReader::registerImport();  // the "dxf" row of the import dispatch
         DXFWriter::registerExport();  // the "dxf" row of the document writer

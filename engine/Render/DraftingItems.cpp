@@ -25,6 +25,7 @@
 #include "engine/Render/RenderHooks.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace zorva::DrawListDetail {
@@ -197,8 +198,15 @@ void Drafter::drawEntity(const Entity& e, RGBA color, const StrokeStyle& pen, co
             }
     }
     if (const auto* solid = e.geometry.as<SolidGeom>();
-        solid && solid->kind == SolidGeom::Kind::mesh && e.props.count("contourInterval") && hooks.terrainItems)
-        return take(hooks.terrainItems(e, doc_, color, pen.lineweight));
+        solid && solid->kind == SolidGeom::Kind::mesh && solid->meshTriangles.size() >= 3 && hooks.terrainItems)
+        if (auto it = e.props.find("contourInterval"); it != e.props.end())
+            if (const auto interval = TextValues::number(it->second); interval && *interval > 0) {
+                int major = 5;
+                if (auto m = e.props.find("contourMajor"); m != e.props.end())
+                    if (auto v = TextValues::integer(m->second)) major = int(std::clamp<long long>(*v, INT_MIN, INT_MAX));
+                return take(hooks.terrainItems(*solid, *interval, major, doc_, color, pen.lineweight,
+                                               options_.showAnnotations));
+            }
     if (hooks.draftItems)
         if (auto items = hooks.draftItems(e, doc_, options_, color, pen.lineweight)) return take(*items);
     drawGeometry(e, color, pen, attributes, out);

@@ -23,6 +23,7 @@ namespace zorva {
 struct Entity;
 struct BIMElement;
 struct ZorvaDocument;
+struct SolidGeom;
 class BIMContext;
 
 // How one draw list restyles building elements.
@@ -100,9 +101,12 @@ struct RenderHooks {
     // The batt curve between two points of a line carrying "insulation".
     // Fallback: the line.
     std::function<std::vector<Vec2>(Vec2, Vec2, double)> insulationCurve;
-    // A mesh solid carrying "contourInterval" drawn as terrain contours.
+    // A mesh solid carrying a positive "contourInterval" drawn as terrain
+    // contours: the solid, the interval, every how many contours a major one
+    // is, the colour and line weight, and whether majors are labelled.
     // Fallback: its footprint.
-    std::function<std::vector<DrawItem>(const Entity&, const ZorvaDocument&, RGBA, double)> terrainItems;
+    std::function<std::vector<DrawItem>(const SolidGeom&, double, int, const ZorvaDocument&, RGBA, double, bool)>
+        terrainItems;
     // Site annotations: the entity as it is to be drawn, and items drawn with
     // it. Fallback: the entity; none.
     std::function<Entity(const Entity&, const ZorvaDocument&)> siteLive;

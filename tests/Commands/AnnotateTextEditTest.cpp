@@ -36,6 +36,20 @@ protected:
     }
 };
 
+TEST_F(AnnotateTextEditTest, TagOffersTheTextItShows) {
+    std::int64_t column = 0;
+    ed->editDoc([&](ZorvaDocument& d) {
+        column = d.addElement(ColumnGeom{});
+        d.elements.mut(*d.elementIndex(column)).props["mark"] = "C7";
+    });
+    const auto tag = add(Geometry(TextGeom{{0, 0}, 2.5, 0, "stored"}), "0", {{"tagOf", std::to_string(column)}});
+    const Lines printed = typeAll({"TEXTEDIT", "0,0", "", ""});
+    EXPECT_NE(std::find(printed.begin(), printed.end(), "Enter new text <C7>:"), printed.end());
+    EXPECT_EQ(entity(tag).props.count("tagTextOverride"), 0u);
+    typeAll({"TEXTEDIT", "0,0", "Own", ""});
+    EXPECT_EQ(entity(tag).props.at("tagTextOverride"), "Own");
+}
+
 TEST_F(AnnotateTextEditTest, EditsTextsLeadersDimensionsAndReportsOthers) {
     const auto text = add(Geometry(TextGeom{{0, 0}, 2.5, 0, "Old"}), "0", {{"field", "%<var(clayer)>%"}});
     const auto line = add(Geometry(LineGeom{{100, 0}, {110, 0}}));
