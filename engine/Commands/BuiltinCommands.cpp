@@ -3,6 +3,7 @@
 #include "engine/Analysis/AnalysisCommands.h"
 #include "engine/Commands/AnnotateCommands.h"
 #include "engine/Commands/ArchitectureCommands.h"
+#include "engine/Commands/DraftFeatureCommands.h"
 #include "engine/Commands/DrawCommands.h"
 #include "engine/Commands/EditCommands.h"
 #include "engine/Commands/ModifyCommands.h"
@@ -69,7 +70,7 @@ const GroupRow kTable[] = {
     {"DraftAnnotationCommands.all", none},
     {"DraftAidCommands.all", none},
     {"DraftDetailCommands.all", none},
-    {"DraftFeatureCommands.all", none},
+    {"DraftFeatureCommands.all", DraftFeatureCommands::all},
     {"WorkplaneCommands.all", none},
     {"BlockEditCommands.all", none},
     {"Round8AnnotationCommands.all", none},
