@@ -20,22 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The rows of the mesh formats filled for one test and emptied afterwards,
-// so the dispatch tests of this program still see them unfilled.
-class MeshFormatRows : public EditorFixture {
-protected:
-    void SetUp() override {
-        EditorFixture::SetUp();
-        MeshFormats::install();
-    }
-    void TearDown() override {
-        for (const char* word : {"obj", "stl", "glb", "gltf"}) DocumentIO::registerWriter(word, nullptr);
-        for (const char* word : {"3mf", "usd", "usda", "usdz"}) FileImport::registerExporter(word, nullptr);
-        for (const char* word : {"gltf", "obj", "stl", "3mf", "usd", "usda", "usdz"})
-            FileImport::registerReader(word, nullptr);
-        EditorFixture::TearDown();
-    }
-};
 
 // Two mesh solids: a closed cube of 1 m and a tilted triangle.
 ZorvaDocument meshDrawing() {

@@ -3,6 +3,11 @@
 // binary chunk of a GLB file, and a mesh entity's vertices and triangles.
 
 #include "ArchiveTestSupport.h"
+#include "Commands/EditorTesting.h"
+#include "engine/IO/DocumentIO.h"
+#include "engine/IO/ExportDispatch.h"
+#include "engine/IO/ImportDispatch.h"
+#include "engine/IO/MeshFormats.h"
 #include "engine/BIM/Mesh.h"
 #include "engine/Math/Json.h"
 #include "engine/Model/Entity.h"
@@ -52,5 +57,22 @@ inline std::vector<float> glbFloats(const Bytes& glb, std::size_t offset, std::s
 }
 
 inline const SolidGeom& solidOf(const Entity& e) { return *e.geometry.as<SolidGeom>(); }
+
+// The rows of the mesh and scene formats filled for one test and emptied
+// afterwards, so the dispatch tests of this program still see them unfilled.
+class MeshFormatRows : public EditorFixture {
+protected:
+    void SetUp() override {
+        EditorFixture::SetUp();
+        MeshFormats::install();
+    }
+    void TearDown() override {
+        for (const char* word : {"obj", "stl", "glb", "gltf"}) DocumentIO::registerWriter(word, nullptr);
+        for (const char* word : {"3mf", "usd", "usda", "usdz"}) FileImport::registerExporter(word, nullptr);
+        for (const char* word : {"gltf", "obj", "stl", "3mf", "usd", "usda", "usdz"})
+            FileImport::registerReader(word, nullptr);
+        EditorFixture::TearDown();
+    }
+};
 
 }  // namespace zorva::testing

@@ -436,20 +436,7 @@ TEST(UsdWriter, PackageWithTextures) {
 
 // ---- the file tables -----------------------------------------------------------------
 
-class UsdFormatRows : public EditorFixture {
-protected:
-    void SetUp() override {
-        EditorFixture::SetUp();
-        MeshFormats::install();
-    }
-    void TearDown() override {
-        for (const char* word : {"obj", "stl", "glb", "gltf"}) DocumentIO::registerWriter(word, nullptr);
-        for (const char* word : {"3mf", "usd", "usda", "usdz"}) FileImport::registerExporter(word, nullptr);
-        for (const char* word : {"gltf", "obj", "stl", "3mf", "usd", "usda", "usdz"})
-            FileImport::registerReader(word, nullptr);
-        EditorFixture::TearDown();
-    }
-};
+class UsdFormatRows : public MeshFormatRows {};
 
 TEST_F(UsdFormatRows, WriteAndReadBack) {
     ScratchDir dir;
