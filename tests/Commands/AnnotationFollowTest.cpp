@@ -2,38 +2,19 @@
 // document updaters after MOVE, so marks, hatches, fields and formulas
 // follow the circle they were made from, all in the command's undo step.
 
-#include "engine/Commands/InputParser.h"
-#include "engine/Commands/AnnotationUpdaters.h"
 #include "engine/Drafting/AssociativeHatch.h"
 #include "engine/Drafting/DocumentUpdaters.h"
 #include "engine/Drafting/TableFormulas.h"
 
-#include "EditorTesting.h"
+#include "UpdaterEditorTesting.h"
 
 #include <gtest/gtest.h>
 
 namespace zorva {
 namespace {
 
-class AnnotationFollowTest : public ::testing::Test {
+class AnnotationFollowTest : public testing::UpdaterEditorFixture {
 protected:
-    void SetUp() override {
-        // Start-up runs once per process and other suites restore the
-        // services they found, so only what this test needs is connected.
-        saved_ = editorServices();
-        editorServices() = fallbackEditorServices();
-        InputParser::installEditorServices();
-        AnnotationUpdaters::install();
-        editorServices().runUpdaters = [](ZorvaDocument& doc) { return DocumentUpdaters::run(doc); };
-        registry.ensureBuiltins();
-        ed = std::make_unique<Editor>(ZorvaDocument(), registry);
-    }
-    void TearDown() override {
-        ed.reset();
-        Executor::main().runUntilIdle();
-        editorServices() = saved_;
-    }
-    std::vector<std::string> run(std::string line) { return Executor::main().blockOn(ed->run(std::move(line))); }
     std::int64_t add(Geometry g, std::map<std::string, std::string> props = {}) {
         std::int64_t id = 0;
         ed->editDoc([&](ZorvaDocument& d) {
@@ -45,10 +26,6 @@ protected:
         return id;
     }
     Entity entity(std::int64_t id) const { return *ed->doc().entity(id); }
-
-    CommandRegistry registry;
-    std::unique_ptr<Editor> ed;
-    EditorServices saved_;
 };
 
 TEST_F(AnnotationFollowTest, MarksHatchesFieldsAndFormulasFollowAMove) {

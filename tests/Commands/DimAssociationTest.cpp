@@ -1,46 +1,25 @@
 // Associative dimensions and leaders after real commands: a dimension drawn
 // on two lines follows a moved line unless DIMASSOC is "0".
 
-#include "engine/Commands/AnnotationUpdaters.h"
-#include "engine/Commands/InputParser.h"
 #include "engine/Drafting/AssociativeDimensions.h"
 #include "engine/Drafting/DocumentUpdaters.h"
 #include "engine/Render/DimensionMeasure.h"
 
-#include "EditorTesting.h"
+#include "UpdaterEditorTesting.h"
 
 #include <gtest/gtest.h>
 
 namespace zorva {
 namespace {
 
-class DimAssociationTest : public ::testing::Test {
+class DimAssociationTest : public testing::UpdaterEditorFixture {
 protected:
-    void SetUp() override {
-        saved_ = editorServices();
-        editorServices() = fallbackEditorServices();
-        InputParser::installEditorServices();
-        AnnotationUpdaters::install();
-        editorServices().runUpdaters = [](ZorvaDocument& doc) { return DocumentUpdaters::run(doc); };
-        registry.ensureBuiltins();
-        ed = std::make_unique<Editor>(ZorvaDocument(), registry);
-    }
-    void TearDown() override {
-        ed.reset();
-        Executor::main().runUntilIdle();
-        editorServices() = saved_;
-    }
-    std::vector<std::string> run(std::string line) { return Executor::main().blockOn(ed->run(std::move(line))); }
     std::int64_t add(Geometry g) {
         std::int64_t id = 0;
         ed->editDoc([&](ZorvaDocument& d) { id = d.add(std::move(g), std::nullopt, ColorRef::byLayer()); });
         return id;
     }
     const Entity& last() const { return ed->doc().entities[ed->doc().entities.size() - 1]; }
-
-    CommandRegistry registry;
-    std::unique_ptr<Editor> ed;
-    EditorServices saved_;
 };
 
 TEST_F(DimAssociationTest, DimensionFollowsAMovedLineAndStaysPutWithDimassocOff) {
