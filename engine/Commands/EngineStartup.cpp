@@ -17,6 +17,7 @@
 #include "engine/Commands/InputParser.h"
 #include "engine/Commands/PointModifiers.h"
 #include "engine/Commands/SysVarCatalog.h"
+#include "engine/Commands/WallCommands.h"
 #include "engine/Commands/AnnotationUpdaters.h"
 #include "engine/Drafting/AssocArray.h"
 #include "engine/Drafting/CommandLineSupport.h"
@@ -91,6 +92,7 @@ void install() {
         Annotations::installTags();               // element tags in the draw list
         Annotations::installSectionMarks();       // section marks and terrain contours in the draw list
         connectCommandLineSupport();
+        WallCommands::install();  // the wall command bodies of the architecture table
         DXFReader::registerImport();  // the "dxf" row of the import dispatch
         DXFWriter::registerExport();  // the "dxf" row of the document writer
         MeshFormats::install();       // obj, stl, glb/gltf and 3mf rows of the file tables
