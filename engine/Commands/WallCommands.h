@@ -41,6 +41,9 @@ struct WallsFromCurves {
     double height = 3000;
     WallJustification justification = WallJustification::center;
 };
+// How closely ellipses and splines are followed: 1% of the thickness, at
+// least one millimetre in drawing units.
+double curveTolerance(const ZorvaDocument& doc, double thickness);
 int wallsFromCurves(ZorvaDocument& doc, const std::vector<std::int64_t>& ids, const WallsFromCurves& options,
                     std::set<std::int64_t>* sources);
 

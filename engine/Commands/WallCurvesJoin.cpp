@@ -39,9 +39,13 @@ std::optional<EntityLoops::PolylineVertices> curveWallVertices(const Geometry& g
 
 }  // namespace
 
+double curveTolerance(const ZorvaDocument& doc, double thickness) {
+    return std::max(thickness * 0.01, 1 / mm(doc.units));
+}
+
 int wallsFromCurves(ZorvaDocument& doc, const std::vector<std::int64_t>& ids, const WallsFromCurves& options,
                     std::set<std::int64_t>* sources) {
-    const double tolerance = std::max(options.thickness * 0.01, 1 / mm(doc.units));
+    const double tolerance = curveTolerance(doc, options.thickness);
     int count = 0;
     for (std::int64_t sourceID : ids) {
         const auto at = doc.entityIndex(sourceID);
