@@ -1,7 +1,7 @@
 #pragma once
 // Where later subsystems plug into the mesh builder: element details,
 // families and the component library, structural sections and profiles,
-// the associative updaters, the solid kernel, sketches and sub-objects, and
+// the solid kernel, sketches and sub-objects, and
 // the shaped walls, plies, sweeps and skeletons of the element shapes.
 //
 // Each entry is filled once at start-up by the layer that provides it,
@@ -64,8 +64,7 @@ struct MeshHooks {
     std::array<MeshShaper, 12> shapers;  // by BIMGeometry::Case
 
     // ---- the document meshed --------------------------------------------------
-    // Every associative updater applied. Fallback: the document as it is.
-    std::function<ZorvaDocument(const ZorvaDocument&)> regenerated;
+    // (The associative updaters are applied first, by BIMUpdaters::regenerated.)
     // The 3D polylines of an entity drawn on a sketch plane; none when it is
     // on none. Fallback: none (the entity is meshed as itself).
     std::function<std::optional<Polylines3>(const Entity&, const ZorvaDocument&)> sketchEdges;

@@ -1,6 +1,9 @@
 #include "engine/Commands/EngineStartup.h"
 #include "engine/Commands/SysVarMonitor.h"
 
+#include "engine/BIM/BIMConstraints.h"
+#include "engine/BIM/BIMContext.h"
+#include "engine/BIM/BIMUpdaters.h"
 #include "engine/BIM/ElementShapes.h"
 #include "engine/BIM/MeshHooks.h"
 #include "engine/Commands/CommandDef.h"
@@ -108,6 +111,13 @@ void install() {
             EditTime::touch(doc, std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
         };
         AnnotationUpdaters::install();  // fields, table formulas and marks in the updater pipeline
+        // The associative building model in the updater pipeline, and the
+        // levels a plan shows tall elements on.
+        DocumentUpdaters::table().hasBuildingModel = [](const ZorvaDocument& doc) { return BIMUpdaters::hasAssociative(doc); };
+        DocumentUpdaters::table().buildingModel = [](ZorvaDocument& doc) { return BIMUpdaters::run(doc); };
+        RenderServices::hooks().shownOnLevel = [](const BIMElement& e, std::int64_t level, const ZorvaDocument& doc, const BIMContext& ctx) {
+            return BIMConstraints::shown(e, level, doc, [&ctx](std::int64_t id) { return ctx.element(id); });
+        };
         editorServices().sysVarChanges = [](const ZorvaDocument& before, const ZorvaDocument& after) { return SysVarMonitor::changes(before, after); };
         editorServices().layerNotice = [](const ZorvaDocument& before, const ZorvaDocument& after) { return LayerNotify::message(before, after); };
         editorServices().recordLine = [](ScriptRecorder& recorder, const std::string& line) { recorder.lines.push_back(line); };

@@ -15,6 +15,17 @@ std::optional<double> number(std::string_view text);
 std::optional<double> number(const std::string& text);
 std::optional<double> number(const char* text);
 std::optional<double> number(const std::optional<std::string>& text);
+// The whole text, exactly as given, as a plain decimal number: an optional
+// sign, digits with at most one point (at least one digit), an optional
+// exponent ("e" or "E", optional sign, digits). None for anything else:
+// blanks anywhere, an empty text, "inf", "nan", hexadecimal, units, or a
+// value beyond the range of a double. The reader of every length, count and
+// setting that users type into drawing variables (cut plane, walls, niches,
+// curtain grids).
+std::optional<double> decimal(std::string_view text);
+std::optional<double> decimal(const std::string& text);
+std::optional<double> decimal(const char* text);
+std::optional<double> decimal(const std::optional<std::string>& text);
 // The whole trimmed text as a whole number that fits 64 bits.
 std::optional<long long> integer(std::string_view text);
 std::string upper(std::string_view ascii);

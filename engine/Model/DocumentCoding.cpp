@@ -2,6 +2,7 @@
 // the change test all walk the same table, in declaration order.
 
 #include "engine/Model/Document.h"
+#include "engine/Model/DocumentEquality.h"
 
 #include "engine/Math/JsonCoding.h"
 #include "engine/Model/BuildingTypes.h"
@@ -87,6 +88,27 @@ bool sameValue(const SharedList<T>& a, const SharedList<T>& b) {
 
 bool operator==(const ZorvaDocument& a, const ZorvaDocument& b) {
     return allFields([&](const auto& field) { return a.*field.member == b.*field.member; });
+}
+
+namespace {
+
+template <class T>
+bool equalSharingField(const T& a, const T& b) {
+    return a == b;
+}
+template <class T>
+bool equalSharingField(const Indirect<T>& a, const Indirect<T>& b) {
+    return a.sharesStorageWith(b) || *a == *b;
+}
+template <class T>
+bool equalSharingField(const SharedList<T>& a, const SharedList<T>& b) {
+    return a.sameAs(b, [](const T& x, const T& y) { return x == y; });
+}
+
+}  // namespace
+
+bool equalSharing(const ZorvaDocument& a, const ZorvaDocument& b) {
+    return allFields([&](const auto& field) { return equalSharingField(a.*field.member, b.*field.member); });
 }
 
 bool ZorvaDocument::sameContent(const ZorvaDocument& other) const {

@@ -91,12 +91,24 @@ private:
     // and floors beneath the rest in each.
     void elements(const BIMContext& ctx, std::vector<DrawEntry>& out) {
         const bool others = options_.level && rangePass_.otherLevels;
+        // Which elements the plan's level shows as its own, asked once each.
+        std::vector<char> here;
+        if (options_.level) {
+            here.reserve(doc_.elements.size());
+            for (const BIMElement& e : doc_.elements)
+                here.push_back(hooks_.shownOnLevel ? hooks_.shownOnLevel(e, *options_.level, doc_, ctx)
+                                                   : e.level == *options_.level);
+        }
         for (bool own : {false, true}) {
             if (!own && !others) continue;
-            for (bool under : {true, false})
-                for (const BIMElement& e : doc_.elements)
-                    if (beneath(e) == under && (!options_.level || (e.level == *options_.level) == own))
-                        element(e, ctx, out);
+            for (bool under : {true, false}) {
+                std::size_t i = 0;
+                for (const BIMElement& e : doc_.elements) {
+                    const bool mine = here.empty() || here[i];
+                    ++i;
+                    if (beneath(e) == under && mine == own) element(e, ctx, out);
+                }
+            }
         }
     }
 

@@ -11,6 +11,7 @@
 #include "engine/Model/Color.h"
 #include "engine/Render/DrawList.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -58,6 +59,10 @@ struct RenderHooks {
     std::function<std::vector<DrawEntry>(std::vector<DrawEntry>, const ZorvaDocument&, const DrawOptions&)> applyView;
 
     // ---- building elements ---------------------------------------------------
+    // Whether an element shows on the plan of a level: its own, and for tall
+    // elements the levels whose cut plane they pass through. Fallback: on its
+    // own level only.
+    std::function<bool(const BIMElement&, std::int64_t, const ZorvaDocument&, const BIMContext&)> shownOnLevel;
     // The category word of an element, and the key form words are compared in.
     // Fallback: the kind of the element ("wall", "door", "room"...; "part",
     // "ceiling" and "area" by props) and the word lower-cased, trimmed, one

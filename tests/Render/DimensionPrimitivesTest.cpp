@@ -5,6 +5,7 @@
 #include "engine/Drafting/DocumentUpdaters.h"
 #include "engine/Geometry/PointLists.h"
 #include "engine/Model/Document.h"
+#include "engine/Model/Levels.h"
 #include "engine/Model/Styles.h"
 #include "engine/Render/DrawListBuilder.h"
 #include "engine/Render/RenderHooks.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -298,6 +300,25 @@ TEST(DimensionPrimitivesTest, StartUpConnectsTheDrawListAndTheEditor) {
     ZorvaDocument plain;
     EXPECT_TRUE(editorServices().runUpdaters(plain));
     EXPECT_EQ(plain.variable("REACHED"), "1");
+
+    // The building model is the pipeline's second step, and plans show tall
+    // walls on the levels their cut plane meets.
+    EXPECT_TRUE(DocumentUpdaters::table().hasBuildingModel && DocumentUpdaters::table().buildingModel);
+    ZorvaDocument storeys;
+    storeys.levels.mut().clear();
+    for (auto [id, elevation] : {std::pair{1, 0.0}, std::pair{2, 3000.0}}) {
+        Level l;
+        l.id = id;
+        l.elevation = elevation;
+        storeys.levels.mut().push_back(l);
+    }
+    WallGeom wall;
+    wall.end = {4000, 0};
+    wall.thickness = 200;
+    wall.height = 6000;
+    const auto tall = storeys.addElement(wall, 1);
+    const auto upper = DrawListBuilder::entries(storeys, DrawOptions::forLevel(2));
+    EXPECT_TRUE(std::any_of(upper.begin(), upper.end(), [tall](const DrawEntry& e) { return e.id == tall; }));
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "engine/BIM/BIMConstraints.h"
+#include "engine/BIM/BIMContext.h"
 #include "engine/Geometry/GeometryServices.h"
 #include "engine/Model/Document.h"
 #include "engine/Model/Solid.h"
@@ -444,6 +446,60 @@ TEST(DrawListBuilderTest, PreviewsAreContinuousInOneColour) {
         EXPECT_TRUE(i.asStroke()->style.dash.empty());
     }
     EXPECT_EQ(DrawListBuilder::previewItems(std::vector<Entity>{entity(LineGeom{{0, 0}, {1, 0}})}, doc, RGBA::black).size(), 1u);
+}
+
+}  // namespace
+}  // namespace zorva
+
+namespace zorva {
+namespace {
+
+// A plan shows what its cut plane meets from lower levels: tall walls and
+// the windows in them that the cut passes through.
+TEST_F(HookedBuilderTest, LevelsAnElementShowsOnComeFromTheirHook) {
+    ZorvaDocument doc;
+    doc.levels.mut().clear();
+    for (auto [id, elevation] : {std::pair{1, 0.0}, std::pair{2, 3000.0}}) {
+        Level l;
+        l.id = id;
+        l.elevation = elevation;
+        doc.levels.mut().push_back(l);
+    }
+    WallGeom wall;
+    wall.end = {4000, 0};
+    wall.thickness = 200;
+    wall.height = 6000;
+    const auto tall = doc.addElement(wall, 1);
+    wall.start = {0, 2000};
+    wall.end = {4000, 2000};
+    wall.height = 2700;
+    const auto low = doc.addElement(wall, 1);
+    OpeningGeom window;
+    window.kind = OpeningKind::window;
+    window.hostWall = tall;
+    window.offset = 2000;
+    window.width = 900;
+    window.height = 1200;
+    window.sill = 3500;
+    const auto high = doc.addElement(window, 1);
+    window.offset = 800;
+    window.sill = 900;
+    const auto under = doc.addElement(window, 1);
+    const auto drawn = [&doc](std::int64_t level) {
+        std::vector<std::int64_t> ids;
+        for (const auto& e : DrawListBuilder::entries(doc, DrawOptions::forLevel(level)))
+            if (e.id) ids.push_back(*e.id);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    // Without the hook, each element on its own level only.
+    EXPECT_TRUE(drawn(2).empty());
+    RenderServices::hooks().shownOnLevel = [](const BIMElement& e, std::int64_t level, const ZorvaDocument& d,
+                                              const BIMContext& ctx) {
+        return BIMConstraints::shown(e, level, d, [&ctx](std::int64_t id) { return ctx.element(id); });
+    };
+    EXPECT_EQ(drawn(2), (std::vector<std::int64_t>{tall, high}));
+    EXPECT_EQ(drawn(1), (std::vector<std::int64_t>{tall, low, high, under}));
 }
 
 }  // namespace
