@@ -21,7 +21,7 @@
 namespace zorva::WallCommands {
 
 // One strict reader for every wall, niche and grid variable.
-std::optional<double> variableNumber(const std::optional<std::string>& text) { return TextValues::number(text); }
+std::optional<double> variableNumber(const std::optional<std::string>& text) { return TextValues::decimal(text); }
 
 double variableOr(const ZorvaDocument& doc, std::string_view key, double fallback) {
     return variableNumber(doc.variable(key)).value_or(fallback);

@@ -157,13 +157,13 @@ TEST_F(WallCommandsTest, TopNextWithBaseOffsetAndTheSettingsLineOfTypeAndTop) {
 }
 
 TEST_F(WallCommandsTest, JunkInWallVariablesReadsAsZero) {
-    for (const char* junk : {"abc", "nan", "inf", "-inf", "0x10", "", "  ", "1e999", "150mm"}) {
+    for (const char* junk : {"abc", "nan", "inf", "-inf", "0x10", "", "  ", " 12.5 ", "1e999", "150mm"}) {
         setVar("WALLBASEOFFSET", junk);
         setVar("WALLTOPOFFSET", junk);
         run("WALL 0,0 1000,0 ");
         EXPECT_EQ(geom(walls().back()).baseOffset, 0) << junk;
     }
-    setVar("WALLBASEOFFSET", " 12.5 ");
+    setVar("WALLBASEOFFSET", "12.5");
     run("WALL 0,0 1000,0 ");
     EXPECT_EQ(geom(walls().back()).baseOffset, 12.5);
 }
