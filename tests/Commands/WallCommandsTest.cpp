@@ -256,6 +256,20 @@ TEST_F(WallCommandsTest, CurvesBecomeChainedWalls) {
     EXPECT_FALSE(ed->doc().entityIndex(rect));
     EXPECT_TRUE(ed->selection().empty());
 
+    // An ellipse follows fitted arcs of at most a quarter turn, closed back
+    // to its first point.
+    ed->editDoc([](ZorvaDocument& d) {
+        d.elements.clear();
+        d.add(Geometry(EllipseGeom{{0, 0}, {3000, 0}, 0.5, 0, 2 * kPi}), std::nullopt, ColorRef::byLayer());
+    });
+    const auto ellipse = ed->doc().entities.back().id;
+    out = run("WALLBYLINES #" + std::to_string(ellipse) + " ; ; ; ; ;");
+    const auto fitted = walls();
+    ASSERT_GE(fitted.size(), 4u);
+    for (const auto& e : fitted) EXPECT_LE(std::abs(geom(e).bulge), std::tan(kPi / 8) + 1e-9);
+    EXPECT_EQ(geom(fitted.back()).end, geom(fitted.front()).start);
+    EXPECT_EQ(prop(fitted.back(), "joinEnd"), "<none>");
+
     ZorvaDocument metres;
     metres.units = Units::meters;
     EXPECT_DOUBLE_EQ(WallCommands::curveTolerance(metres, 0.05), 0.001);
@@ -426,6 +440,11 @@ TEST_F(WallCommandsTest, SweepsWithEnterThroughoutThenRevealsAndRemoval) {
 TEST_F(WallCommandsTest, HugeCoordinatesAndDegenerateWallsNeverCrash) {
     run("WALL 0,0 1e300,0 1e300,1e300 C");
     run("WALL 1e308,1e308 -1e308,-1e308 ");
+    run("WALL 0,0 1e309 nan ");
+    ed->settings.wallThickness = -200;
+    ed->settings.wallHeight = 0;
+    run("WALL 0,0 2000,0 2000,2000 C");
+    EXPECT_EQ(geom(walls().back()).thickness, -200);
     addWall({0, 0}, {0, 0}, 0, 0);
     addWall({10, 0}, {5000, 0}, -200, 3000);
     expectDrawsAndMeshes();
