@@ -20,11 +20,10 @@
 
 namespace zorva::WallCommands {
 
-// One strict reader for every wall, niche and grid variable.
-std::optional<double> variableNumber(const std::optional<std::string>& text) { return TextValues::decimal(text); }
-
+// The one strict reader of numbers typed into drawing variables: blanks,
+// inf, nan and hexadecimal read as no number.
 double variableOr(const ZorvaDocument& doc, std::string_view key, double fallback) {
-    return variableNumber(doc.variable(key)).value_or(fallback);
+    return TextValues::decimal(doc.variable(key)).value_or(fallback);
 }
 
 void setElementProp(Editor& ed, std::int64_t id, const std::string& key, std::optional<std::string> value) {

@@ -10,7 +10,8 @@
 
 namespace zorva::WallCommands {
 
-// A document variable read as a number, or the fallback.
+// A wall, niche or grid variable read as a plain decimal number, or the
+// fallback.
 double variableOr(const ZorvaDocument& doc, std::string_view key, double fallback);
 // Sets (or with no value removes) one prop of an element; nothing when the
 // element is gone.

@@ -29,10 +29,6 @@ Task<void> curtainWall(Editor& ed);
 Task<void> niche(Editor& ed);
 Task<void> wallSweep(Editor& ed);
 
-// A number kept as text in a wall, niche or grid variable; none when the
-// whole text is not a finite decimal number.
-std::optional<double> variableNumber(const std::optional<std::string>& text);
-
 // WALLBYLINES after its prompts: one wall per segment of each selected
 // curve, the walls of one curve chained. Returns the walls made; `sources`
 // collects the curves that gave at least one.

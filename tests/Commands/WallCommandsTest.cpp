@@ -445,6 +445,16 @@ TEST_F(WallCommandsTest, HugeCoordinatesAndDegenerateWallsNeverCrash) {
     ed->settings.wallHeight = 0;
     run("WALL 0,0 2000,0 2000,2000 C");
     EXPECT_EQ(geom(walls().back()).thickness, -200);
+    // Links naming the wall itself or nothing, and a level that is not there.
+    const auto self = addWall({0, 9000}, {3000, 9000});
+    ed->editDoc([self](ZorvaDocument& d) {
+        auto& e = d.elements.mut(*d.elementIndex(self));
+        e.props["joinStart"] = std::to_string(self);
+        e.props["joinEnd"] = "junk";
+        d.currentLevel = 99;
+    });
+    run("WALL TOP next ; 0,0 1000,0 ");
+    EXPECT_EQ(walls().back().level, 99);
     addWall({0, 0}, {0, 0}, 0, 0);
     addWall({10, 0}, {5000, 0}, -200, 3000);
     expectDrawsAndMeshes();
