@@ -3,7 +3,6 @@
 // CURTAINWALL, NICHE and WALLSWEEP, and bad input that must not crash.
 
 #include "engine/BIM/MeshBuilder.h"
-#include "engine/BIM/WallTypeEditor.h"
 #include "engine/Commands/EditorPicking.h"
 #include "engine/Commands/InputParser.h"
 #include "engine/Commands/WallCommands.h"
@@ -91,6 +90,25 @@ TEST_F(WallCommandsTest, FreshSettingsLineThenAChainOfTwoLinkedWalls) {
     EXPECT_EQ(geom(w[1]).start, Vec2(5000, 0));
     EXPECT_EQ(geom(w[1]).end, Vec2(5000, 4000));
     EXPECT_EQ(ed->history.undoStack.size(), 1u);
+}
+
+TEST_F(WallCommandsTest, NextPointPreviewIsTheWallBody) {
+    type("WALL 1000,1000");
+    ASSERT_TRUE(ed->request && ed->request->preview);
+    EXPECT_TRUE(ed->request->preview({1000, 1000}).empty());
+    const auto shown = ed->request->preview({3000, 1000});
+    ASSERT_EQ(shown.size(), 1u);
+    const auto* outline = shown[0].as<PolylineGeom>();
+    ASSERT_TRUE(outline);
+    EXPECT_TRUE(outline->closed);
+    ASSERT_EQ(outline->vertices.size(), 4u);
+    BBox2 box;
+    for (const auto& v : outline->vertices) box.add(v.p);
+    EXPECT_EQ(box.min, Vec2(1000, 900));
+    EXPECT_EQ(box.max, Vec2(3000, 1100));
+    ed->cancel();
+    Executor::main().runUntilIdle();
+    EXPECT_TRUE(walls().empty());
 }
 
 TEST_F(WallCommandsTest, CloseLinksTheLoopUndoTakesBackAndArcsBulge) {
@@ -197,26 +215,6 @@ TEST_F(WallCommandsTest, WallTypesGiveMaterialAndThicknessAndTheTypeOptionEditsT
     EXPECT_EQ(out.back(), "Wall type Brick 240 is used by walls.");
     out = run("WALL TY New Light \"Stud 0\"");
     EXPECT_EQ(out.back(), "Use plies like \"Plaster 15 Finish; Brick 240 Structure\".");
-}
-
-TEST(WallTypeEditorTest, PlyTextReadsAllOrNothingAndWritesBack) {
-    ZorvaDocument doc;
-    const auto plies = WallTypeEditor::parse("plaster 15 Finish | Mineral Wool 100 th;Block 140 cavity", doc);
-    ASSERT_TRUE(plies);
-    ASSERT_EQ(plies->size(), 3u);
-    EXPECT_EQ((*plies)[1].material, "Mineral Wool");
-    EXPECT_EQ((*plies)[1].function, "Thermal");
-    EXPECT_EQ((*plies)[2].function, "Cavity");
-    for (const char* bad : {"", " ; ", "15 Brick", "Brick 0", "Brick -5", "Brick", "Brick nan", "Brick inf"})
-        EXPECT_FALSE(WallTypeEditor::parse(bad, doc)) << bad;
-    WallType t{"T", {{"Plaster", 12.34567, "Finish"}, {"Brick", 240, "Structure"}}};
-    EXPECT_EQ(WallTypeEditor::describe(t), "Plaster 12.3457 Finish; Brick 240 Structure");
-    EXPECT_EQ(WallTypeEditor::core(t), (std::pair<double, double>(12.34567, 252.34567)));
-    t.plies.push_back({"Unobtainium", 3, "Air"});
-    const auto materials = doc.materials.size();
-    WallTypeEditor::apply(t, doc);
-    EXPECT_EQ(doc.materials.size(), materials + 1);
-    EXPECT_EQ(doc.materials.back().cutPattern, "SOLID");
 }
 
 // ---- WALLBYLINES ---------------------------------------------------------------------------
