@@ -48,10 +48,14 @@ TEST(BIMConstraintsTest, AttachedSlabsSetTheTopWhateverTheStoredHeight) {
         constrained(doc, wall).props["attachTopTo"] = "#" + std::to_string(slabId);
         EXPECT_EQ(BIMConstraints::wallRange(*doc.element(wall), doc), (std::pair{3000.0, 5750.0})) << stored;
         EXPECT_EQ(BIMConstraints::wallHeight(*doc.element(wall), doc), 2750) << stored;
-        // A slab whose top lies above the wall's top is no base for it.
-        constrained(doc, wall).props["attachBaseTo"] = std::to_string(slabId);
-        EXPECT_EQ(BIMConstraints::wallRange(*doc.element(wall), doc).first, 3000) << stored;
     }
+    // A slab whose top lies above the wall's top (5700) is no base for it;
+    // one below it is (the base is tested before the top attachment).
+    const auto base = constraintWall(doc, 1, 2700);
+    constrained(doc, base).props["attachBaseTo"] = std::to_string(slabId);
+    EXPECT_EQ(BIMConstraints::wallRange(*doc.element(base), doc), (std::pair{3000.0, 5700.0}));
+    std::get<WallGeom>(constrained(doc, base).geometry.value).height = 3500;
+    EXPECT_EQ(BIMConstraints::wallRange(*doc.element(base), doc), (std::pair{6000.0, 6500.0}));
     // Near-vertical slabs: the vertical thickness is capped at 20 times the thickness.
     auto& s = std::get<SlabGeom>(constrained(doc, slabId).geometry.value);
     s.slope = 89.99;

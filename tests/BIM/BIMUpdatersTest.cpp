@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -217,10 +218,10 @@ TEST(BIMUpdatersTest, RegeneratedRunsTheChainOnceForEqualDocuments) {
 
     ZorvaDocument doc;
     doc.setVariable("REGENTEST", "a");
-    const ZorvaDocument before = doc;
+    const ZorvaDocument original = doc;
     const ZorvaDocument first = BIMUpdaters::regenerated(doc);
     EXPECT_EQ(first.variable("REGENERATED"), "a");
-    EXPECT_TRUE(doc == before);  // the argument is never changed
+    EXPECT_TRUE(doc == original);  // the argument is never changed
     EXPECT_EQ(runs, 1);
     // An equal document made on its own is answered from the memo too.
     ZorvaDocument equal;
@@ -236,11 +237,22 @@ TEST(BIMUpdatersTest, RegeneratedRunsTheChainOnceForEqualDocuments) {
     doc.setVariable("OTHER", "1");
     (void)BIMUpdaters::regenerated(doc);
     EXPECT_EQ(runs, 3);
+    // Storage shared with the kept input counts as equal without a look
+    // inside, so even a stored NaN, unequal to itself, hits the memo.
+    ZorvaDocument odd;
+    odd.setVariable("REGENTEST", "nan");
+    WallGeom broken;
+    broken.end = {std::numeric_limits<double>::quiet_NaN(), 0};
+    odd.addElement(broken);
+    (void)BIMUpdaters::regenerated(odd);
+    EXPECT_EQ(runs, 4);
+    (void)BIMUpdaters::regenerated(odd);
+    EXPECT_EQ(runs, 4);
     // A result the chain did not change is kept as well.
     ZorvaDocument done = first;
     EXPECT_TRUE(BIMUpdaters::regenerated(done) == done);
     EXPECT_TRUE(BIMUpdaters::regenerated(done) == done);
-    EXPECT_EQ(runs, 4);
+    EXPECT_EQ(runs, 5);
 }
 
 // Renderer threads ask for regenerated documents while the main thread does

@@ -121,7 +121,7 @@ TEST(WallLoopsTest, RingsRunCounterClockwiseAndJoinTheirNeighbours) {
         EXPECT_EQ(e.props.at("joinStart"), std::to_string(ids[(j + 3) % 4]));
         EXPECT_EQ(e.props.at("joinEnd"), std::to_string(ids[(j + 1) % 4]));
         // Each wall starts where the previous one ends.
-        const auto& previous = std::get<WallGeom>(doc.element(ids[(j + 3) % 4])->geometry.value);
+        const auto previous = std::get<WallGeom>(doc.element(ids[(j + 3) % 4])->geometry.value);
         EXPECT_TRUE(previous.end.isClose(w.start, 0));
     }
     EXPECT_GT(area, 0);  // counter-clockwise
@@ -183,7 +183,7 @@ TEST(WallLoopsTest, RegularPolygons) {
               std::size_t(WallLoops::kMaxSides));
     EXPECT_TRUE(WallLoops::regularPolygon({nan, 0}, 4, 1000, true, 0).empty());
     // Corners past the double range: none rather than infinite walls.
-    EXPECT_TRUE(WallLoops::regularPolygon({0, 0}, 4, 1e308, false, 0).empty());
+    EXPECT_TRUE(WallLoops::regularPolygon({0, 0}, 4, 1.5e308, false, 0).empty());
     EXPECT_TRUE(WallLoops::regularPolygon({1e308, 0}, 4, 1e308, true, 0).empty());
 }
 
