@@ -72,8 +72,8 @@ std::string compress(const std::array<std::uint8_t, 16>& bytes);
 // 22 characters of the alphabet, the first one of 0 to 3.
 bool isValidGuid(std::string_view text);
 // A STEP string literal, quotes included. Invalid UTF-8 reads as U+FFFD;
-// control characters become blanks, non-ASCII characters \X2\ or \X4\
-// directives, so no text can break a line of the file.
+// control characters become blanks, non-ASCII characters control
+// directives (X2 or X4), so no text can break a line of the file.
 std::string str(std::string_view text);
 // A STEP real: always one ".", never an exponent; not finite gives "0.".
 std::string real(double value);
