@@ -48,7 +48,7 @@ TEST_F(IfcCommandsTest, OptionsStoreTheAnswersAndSummarise) {
     type("No");
     EXPECT_EQ(var("IFCSCHEMA"), "IFC4X3");
     EXPECT_EQ(var("IFCMVD"), "ReferenceView");
-    EXPECT_TRUE(logHas("IFC export: IFC4X3_ADD2, ReferenceView_V1.2, quantities on, georeference off."))
+    EXPECT_TRUE(logHas("IFC export: IFC4X3_ADD2, ReferenceView_V1.2, quantities on, georeference off."));
 }
 
 TEST_F(IfcCommandsTest, MapSetsListsRemovesAndClears) {
