@@ -217,6 +217,57 @@ TEST(IfcFrameTest, KeptGlobalIdsGoToTheFirstElementThatCarriesThem) {
     EXPECT_NE(ifcLineWith(text, "IFCWALL", "'3'").find(IFCExporter::str(IFCExporter::guid("element:3"))),
               std::string::npos);
     EXPECT_EQ(text.find("ifcGuid"), std::string::npos);
+
+    // A kept id may equal the derived id of another element; the file check reports it.
+    doc.elements.mut(0).props["ifcGuid"] = IFCExporter::guid("element:3");
+    const auto problems = ifcFileProblems(ifcBuild(doc));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].rfind("duplicate GlobalId", 0), 0u);
+}
+
+TEST(IfcFileTest, BadInputStillGivesWellFormedFiles) {
+    ZorvaDocument doc = ifcEmptyDoc();
+    const double bad[] = {NAN, 1e300, -INFINITY};
+    std::int64_t id = 1;
+    for (double v : bad) {
+        BIMElement w = ifcElement(id++, ifcWall({v, 0}, {1000, v}));
+        w.name = "ctl\x01\x7F and \xC3(";
+        w.props = {{"Pset_WallCommon.FireRating", "\xFF\xFE"}, {"note", "line\nbreak"}};
+        doc.elements.push_back(w);
+        doc.elements.push_back(ifcElement(id++, ifcWall({0, 0}, {0, 0})));
+        BeamGeom beam;
+        beam.end = {v, 0};
+        doc.elements.push_back(ifcElement(id++, beam));
+        SlabGeom slab;
+        slab.boundary = {{0, 0}, {v, 0}, {v, v}};
+        slab.slope = 88;
+        doc.elements.push_back(ifcElement(id++, slab));
+        slab.slope = v;
+        doc.elements.push_back(ifcElement(id++, slab));
+        SpaceGeom space;
+        doc.elements.push_back(ifcElement(id++, space));
+        OpeningGeom orphan;
+        orphan.hostWall = 9999;
+        doc.elements.push_back(ifcElement(id++, orphan));
+        OpeningGeom hosted;
+        hosted.kind = OpeningKind::door;
+        hosted.hostWall = 1;
+        hosted.width = v;
+        doc.elements.push_back(ifcElement(id++, hosted));
+        RailingGeom rail;
+        rail.path = {{v, v}};
+        doc.elements.push_back(ifcElement(id++, rail));
+        ComponentGeom comp;
+        comp.position = {v, v};
+        comp.size = {v, 1, 1};
+        doc.elements.push_back(ifcElement(id++, comp));
+    }
+    doc.info.latitude = 1e300;
+    doc.info.northAngle = NAN;
+    for (auto schema : {IFCExportOptions::Schema::ifc2x3, IFCExportOptions::Schema::ifc4}) {
+        const auto problems = ifcFileProblems(ifcBuild(doc, {}, IFCExportOptions(schema, {}, true)));
+        EXPECT_TRUE(problems.empty()) << problems.front();
+    }
 }
 
 // ---- geometry primitives --------------------------------------------------------
@@ -620,6 +671,8 @@ TEST(IfcFileTest, GeneratedBuildingPassesTheSyntaxCheckInEverySchema) {
     for (auto schema : {IFCExportOptions::Schema::ifc2x3, IFCExportOptions::Schema::ifc4,
                         IFCExportOptions::Schema::ifc4x3}) {
         for (auto view : {IFCExportOptions::ModelView::referenceView, IFCExportOptions::ModelView::designTransferView}) {
+            if (schema == IFCExportOptions::Schema::ifc2x3 && view != IFCExportOptions::ModelView::referenceView)
+                continue;  // IFC2X3 writes B-reps whatever the view
             IFCExportOptions options(schema, view, true);
             const std::string text = ifcBuild(model.doc, model.meshes, options);
             const auto problems = ifcFileProblems(text);
