@@ -1,6 +1,7 @@
 #include "engine/IO/GeoCRS.h"
 
 #include "engine/Math/TextCase.h"
+#include "engine/Math/TextScan.h"
 #include "engine/Math/Vector.h"
 
 #include <algorithm>
@@ -25,14 +26,6 @@ constexpr double kGeoJ2 = 0.002518826584390675, kGeoJ4 = 3.7009490356204945e-06,
 constexpr double kGeoA1E2 = 6335439.3272928195;
 constexpr double kGeoMercatorLimit = 85.05112878;
 
-std::string_view geoTrim(std::string_view t) {
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-    return t;
-}
-
-bool geoDigit(char c) { return c >= '0' && c <= '9'; }
-
 std::optional<long long> geoInteger(std::string_view digits) {
     long long v = 0;
     const auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
@@ -43,22 +36,22 @@ std::optional<long long> geoInteger(std::string_view digits) {
 }  // namespace
 
 std::optional<GeoCRS> GeoCRS::parse(std::string_view text) {
-    const std::string up = TextCase::upper(geoTrim(text));
+    const std::string up = TextCase::upper(trimBlanks(text));
     const std::string_view t = up;
     if (t.empty()) return std::nullopt;
     if (t == "LOCAL" || t == "METRES" || t == "METERS") return local();
     if ((t.size() >= 5 && t.substr(t.size() - 5) == "CRS84") || t == "WGS84" || t == "WGS 84") return wgs84();
     if (t.substr(0, 3) == "UTM") {
-        const std::string_view rest = geoTrim(t.substr(3));
+        const std::string_view rest = trimBlanks(t.substr(3));
         std::size_t n = 0;
-        while (n < rest.size() && geoDigit(rest[n])) ++n;
+        while (n < rest.size() && isAsciiDigit(rest[n])) ++n;
         const auto zone = geoInteger(rest.substr(0, n));
         if (!zone || *zone < 1 || *zone > 60) return std::nullopt;
         const bool south = n < rest.size() && rest[n] == 'S';
         return utm(static_cast<int>(*zone), !south);
     }
     std::size_t start = t.size();
-    while (start > 0 && geoDigit(t[start - 1])) --start;
+    while (start > 0 && isAsciiDigit(t[start - 1])) --start;
     const auto code = geoInteger(t.substr(start));
     if (!code) return std::nullopt;
     const long long c = *code;

@@ -1,6 +1,7 @@
 #include "engine/IO/IFCClassMap.h"
 
 #include "engine/Math/TextCase.h"
+#include "engine/Math/TextScan.h"
 #include "engine/Model/Document.h"
 
 #include <algorithm>
@@ -66,8 +67,7 @@ const std::vector<std::pair<std::string, std::string>>& defaults() {
 }
 
 std::optional<IFCClassMapping> parse(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    text = trimBlanks(text);
     std::vector<std::string> pieces;
     std::string piece;
     for (char c : text) {

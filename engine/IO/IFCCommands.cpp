@@ -7,6 +7,7 @@
 #include "engine/IO/IFCClassMap.h"
 #include "engine/IO/IFCExporter.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/TextScan.h"
 #include "engine/Model/Document.h"
 
 #include <algorithm>
@@ -77,9 +78,7 @@ Task<void> ifcMapCommand(Editor& ed) {
             std::vector<std::string> entries;
             for (const auto& [category, cls] : IFCClassMap::defaults()) entries.push_back(category + " \u2192 " + cls);
             std::sort(entries.begin(), entries.end());
-            std::string line = "No IFC class mapping (defaults: ";
-            for (std::size_t i = 0; i < entries.size(); ++i) line += (i ? ", " : "") + entries[i];
-            ed.print(line + ").");
+            ed.print("No IFC class mapping (defaults: " + joinTexts(entries, ", ") + ").");
         } else {
             for (const auto& [category, mapping] : table) ed.print(category + " \u2192 " + mapping.description());
         }
@@ -97,13 +96,11 @@ Task<void> ifcMapCommand(Editor& ed) {
         if (!cls || cls->empty()) co_return;
         const auto mapping = IFCClassMap::parse(*cls);
         if (!mapping) {
-            std::string keys;
-            std::size_t n = 0;
-            for (const auto& [key, row] : IFCClassMap::supported()) {
-                if (n++ == 12) break;
-                keys += (keys.empty() ? "" : ", ") + key;
-            }
-            throw CommandError::invalid(*cls + " is not a supported IFC element class (" + keys + "\u2026).");
+            std::vector<std::string> keys;
+            for (const auto& [key, row] : IFCClassMap::supported())
+                if (keys.size() < 12) keys.push_back(key);
+            throw CommandError::invalid(*cls + " is not a supported IFC element class (" + joinTexts(keys, ", ") +
+                                        "\u2026).");
         }
         ifcStore(ed, prefix + TextCase::upper(*category), mapping->description());
         ed.print(*category + " \u2192 " + mapping->description());

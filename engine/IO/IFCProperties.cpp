@@ -5,6 +5,7 @@
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/IO/IFCBuilder.h"
 #include "engine/Math/TextCase.h"
+#include "engine/Math/TextScan.h"
 #include "engine/Model/Phasing.h"
 
 #include <algorithm>
@@ -14,12 +15,6 @@
 namespace zorva {
 
 namespace {
-
-std::string_view ifcTrimBlanks(std::string_view t) {
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-    return t;
-}
 
 // A whole text read as a finite decimal number.
 std::optional<double> ifcNumber(std::string_view t) {
@@ -83,7 +78,7 @@ void IFCBuilder::commonProps(const BIMElement& e, Id product, const std::string&
 }
 
 std::string IFCBuilder::typedValue(std::string_view name, std::string_view value) const {
-    const std::string_view trimmed = ifcTrimBlanks(value);
+    const std::string_view trimmed = trimBlanks(value);
     const std::string low = TextCase::lower(trimmed);
     if (low == "true" || low == ".t." || low == "yes") return "IFCBOOLEAN(.T.)";
     if (low == "false" || low == ".f." || low == "no") return "IFCBOOLEAN(.F.)";
