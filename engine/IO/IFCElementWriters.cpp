@@ -26,8 +26,10 @@ std::string ifcLowerType(const std::optional<std::string>& wallType) {
     return wallType ? TextCase::lower(*wallType) : std::string();
 }
 
-// A direction ratio with up to 15 decimals, always with a point.
+// A direction ratio with up to 15 decimals, always with a point; like every
+// STEP real, a ratio that is not finite (a NaN slope direction) reads 0.
 std::string ifcRatio(double v) {
+    if (!std::isfinite(v)) return "0.";
     std::string t = fmt(v, 15);
     if (t == "-0") t = "0";
     if (t.find_first_of(".Ee") == std::string::npos) t += '.';

@@ -244,6 +244,9 @@ TEST(IfcFileTest, BadInputStillGivesWellFormedFiles) {
         doc.elements.push_back(ifcElement(id++, slab));
         slab.slope = v;
         doc.elements.push_back(ifcElement(id++, slab));
+        slab.slope = 10;
+        slab.slopeDirection = v;
+        doc.elements.push_back(ifcElement(id++, slab));
         SpaceGeom space;
         doc.elements.push_back(ifcElement(id++, space));
         OpeningGeom orphan;
