@@ -1,5 +1,6 @@
 #include "IfcTestSupport.h"
 
+#include "engine/IO/ChildProcess.h"
 #include "engine/IO/DocumentIO.h"
 #include "engine/IO/GeoCRS.h"
 #include "engine/IO/IFCClassMap.h"
@@ -685,6 +686,32 @@ TEST(IfcFileTest, GeneratedBuildingPassesTheSyntaxCheckInEverySchema) {
             EXPECT_EQ(ifcCount(text, "IFCWINDOW"), 42u);
         }
     }
+}
+
+// IfcPlusPlus reads IFC2X3 and IFC4 (its release knows no IFC4X3): every
+// DATA line must come back as an instance, with no error reported.
+TEST(IfcFileTest, AnIndependentReaderReadsEveryInstance) {
+#ifndef ZORVA_IFCPP_READ
+    GTEST_SKIP() << "IfcPlusPlus (libifcplusplus-dev) is not installed";
+#else
+    const auto model = testing::ifcSampleBuilding(2, 4);
+    for (auto schema : {IFCExportOptions::Schema::ifc2x3, IFCExportOptions::Schema::ifc4}) {
+        const std::string text = ifcBuild(model.doc, model.meshes, IFCExportOptions(schema, {}, true));
+        const auto file = std::filesystem::temp_directory_path() /
+                          ("zorva-ifcpp-" + std::string(IFCExportOptions::rawValue(schema)) + ".ifc");
+        std::ofstream(file, std::ios::binary) << text;
+        ChildProcess::Options run;
+        run.executable = ZORVA_IFCPP_READ;
+        run.arguments = {file.string()};
+        run.environment["ASAN_OPTIONS"] = "detect_leaks=0";
+        const ChildProcess::Result result = ChildProcess::run(run);
+        std::filesystem::remove(file);
+        const std::size_t dataLines = ifcLines(text).size() - 9;
+        EXPECT_TRUE(result.succeeded()) << result.err;
+        EXPECT_EQ(result.out, "entities " + std::to_string(dataLines) + " errors 0\n")
+            << IFCExportOptions::rawValue(schema);
+    }
+#endif
 }
 
 TEST(IfcFileTest, TheDocumentWriterWritesIfcFiles) {
