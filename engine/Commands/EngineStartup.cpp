@@ -29,6 +29,7 @@
 #include "engine/Drafting/LayerNotify.h"
 #include "engine/Drafting/ScriptRecorder.h"
 #include "engine/Geometry/GeometryServices.h"
+#include "engine/IO/IFCExporter.h"
 #include "engine/IO/DxfReader.h"
 #include "engine/IO/DxfWriter.h"
 #include "engine/IO/ETransmit.h"
@@ -99,6 +100,7 @@ void install() {
         DXFReader::registerImport();  // the "dxf" row of the import dispatch
         DXFWriter::registerExport();  // the "dxf" row of the document writer
         MeshFormats::install();       // obj, stl, glb/gltf and 3mf rows of the file tables
+        IFCExporter::install();       // the "ifc" row of the document writer
         PDFWriter::registerExport();  // the "pdf" row of the document writer
         PDFImport::registerImport();  // the "pdf" row of the import dispatch
         ZorvaPackage::registerFormat();  // the "zorvaz" rows of the document reader and writer

@@ -424,22 +424,6 @@ CommandDef standards() {
                       true, notAvailableYet("STANDARDS"));
 }
 
-CommandDef ifcOptions() {
-    return CommandDef("IFCOPTIONS", {"IFCEXPORTOPTIONS", "IFCSETTINGS"}, "File",
-                      "IFC export settings saved in the drawing: schema (IFC2X3 Coordination View 2.0, IFC4 or "
-                      "IFC4X3), model view definition (ReferenceView = tessellated or DesignTransferView), base "
-                      "quantities (Qto_*) and georeferencing (IfcMapConversion).",
-                      true, notAvailableYet("IFCOPTIONS"));
-}
-
-CommandDef ifcMap() {
-    return CommandDef("IFCMAP", {"IFCMAPPING", "IFCCLASSMAP"}, "File",
-                      "IFC class mapping for export: Set a component category or element type to an IFC class and "
-                      "predefined type (e.g. Plumbing \u2192 IfcSanitaryTerminal.WASHHANDBASIN), List, Remove, Clear. "
-                      "Element props IfcExportAs override the table.",
-                      true, notAvailableYet("IFCMAP"));
-}
-
 CommandDef plugins() {
     return CommandDef("PLUGINS", {"PLUGINMANAGER", "APPLOAD"}, "Manage",
                       "Plugin manager: List plugins (folders with plugin.json + JavaScript), Reload and register "
