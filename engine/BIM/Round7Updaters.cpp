@@ -41,10 +41,11 @@ bool hasContent(const ZorvaDocument& doc) {
         for (const FamilyParameter& p : family.parameters)
             if (p.reporting) return true;
     if (!doc.railingTypes.empty()) return true;
+    // Most objects carry no props at all; they cost one test each.
     for (const BIMElement& e : doc.elements)
-        if (hasAnyKey(e.props, kSecondGroupElementKeys) || hasExpressionKey(e.props)) return true;
+        if (!e.props.empty() && (hasAnyKey(e.props, kSecondGroupElementKeys) || hasExpressionKey(e.props))) return true;
     for (const Entity& e : doc.entities)
-        if (hasExpressionKey(e.props) || hasAnyKey(e.props, kSecondGroupEntityKeys)) return true;
+        if (!e.props.empty() && (hasExpressionKey(e.props) || hasAnyKey(e.props, kSecondGroupEntityKeys))) return true;
     return false;
 }
 
