@@ -1,0 +1,84 @@
+// The LAZ decompressor: finding it, its arguments, and runs of stand-in
+// converter scripts (success, failures with and without a log, a timeout).
+
+#include "engine/IO/LAZConverter.h"
+#include "tests/IO/ArchiveTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace zorva {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path stubConverter(const testing::ScratchDir& dir, const std::string& name, const std::string& body,
+                       bool executable = true) {
+    const fs::path path = dir / name;
+    testing::writeText(path, "#!/bin/sh\n" + body + "\n");
+    fs::permissions(path, executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+    return path;
+}
+
+// Leftover temporary folders of the converter.
+std::size_t lazFolders() {
+    std::size_t n = 0;
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+        if (entry.path().filename().string().starts_with("zorva-laz-")) ++n;
+    return n;
+}
+
+TEST(LAZConverterTest, FindingKindsAndArguments) {
+    testing::ScratchDir dir;
+    const fs::path laszip = stubConverter(dir, "laszip-cli", "exit 0");
+    const fs::path pdal = stubConverter(dir, "PDAL-2.5", "exit 0");
+    const fs::path plain = stubConverter(dir, "las2las64", "exit 0", false);
+    EXPECT_EQ(LAZConverter::tool(laszip.string())->kind, LAZConverter::Kind::laszip);
+    EXPECT_EQ(LAZConverter::tool(pdal.string())->kind, LAZConverter::Kind::pdal);
+    EXPECT_FALSE(LAZConverter::tool(plain.string()));
+    EXPECT_FALSE(LAZConverter::tool(dir.path().string()));
+
+    const std::map<std::string, std::string> env{{"ZORVA_LAZ_CONVERTER", pdal.string()}};
+    EXPECT_EQ(LAZConverter::find(laszip.string(), env)->path, laszip.string());
+    EXPECT_EQ(LAZConverter::find(std::string(), env)->path, pdal.string());
+    EXPECT_EQ(LAZConverter::find(plain.string(), env)->path, pdal.string());
+
+    EXPECT_EQ(LAZConverter::arguments({LAZConverter::Kind::pdal, "p"}, "in.laz", "out.las"),
+              (std::vector<std::string>{"translate", "in.laz", "out.las"}));
+    EXPECT_EQ(LAZConverter::arguments({LAZConverter::Kind::las2las, "p"}, "in.laz", "out.las"),
+              (std::vector<std::string>{"-i", "in.laz", "-o", "out.las"}));
+    EXPECT_EQ(LAZConverter::kindName(LAZConverter::Kind::las2las), "las2las");
+    EXPECT_EQ(LAZConverter::parseKind("pdal"), LAZConverter::Kind::pdal);
+    EXPECT_FALSE(LAZConverter::parseKind("PDAL"));
+}
+
+TEST(LAZConverterTest, StubConverterRuns) {
+    testing::ScratchDir dir;
+    const fs::path input = dir / "site.old.laz";
+    testing::writeText(input, "LASF compressed");
+    const std::size_t before = lazFolders();
+
+    // Writes 300 bytes to the output named after the input ("-o" path).
+    const fs::path good = stubConverter(dir, "laszip", "head -c 300 /dev/zero > \"$4\"; echo \"$4\" > \"" +
+                                                           (dir / "seen").string() + "\"; exit 3");
+    EXPECT_EQ(LAZConverter::decompress(input, good.string(), 10).size(), 300u);
+    EXPECT_EQ(fs::path(testing::text(testing::readFile(dir / "seen"))).filename().string(), "site.old.las\n");
+
+    const fs::path bad = stubConverter(dir, "laszip2", "echo '  bad header ' >&2; exit 1");
+    EXPECT_EQ(testing::messageOf([&] { LAZConverter::decompress(input, bad.string(), 10); }),
+              "LAZ decompression failed: bad header");
+    const fs::path silent = stubConverter(dir, "laszip3", "exit 1");
+    EXPECT_EQ(testing::messageOf([&] { LAZConverter::decompress(input, silent.string(), 10); }),
+              "LAZ decompression failed (exit code 1)");
+    const fs::path chatty = stubConverter(dir, "laszip4", "head -c 1000 /dev/zero | tr '\\0' 'x'; exit 1");
+    EXPECT_EQ(testing::messageOf([&] { LAZConverter::decompress(input, chatty.string(), 10); }),
+              "LAZ decompression failed: " + std::string(400, 'x'));
+    const fs::path slow = stubConverter(dir, "pdal", "sleep 30");
+    EXPECT_EQ(testing::messageOf([&] { LAZConverter::decompress(input, slow.string(), 0.3); }), "pdal did not finish within 0 s");
+    EXPECT_EQ(lazFolders(), before);
+}
+
+}  // namespace
+}  // namespace zorva
