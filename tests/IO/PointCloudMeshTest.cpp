@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <sstream>
 #include <limits>
 
 namespace zorva {
@@ -187,6 +189,74 @@ TEST(PointCloudMeshTest, ImportAndExportRows) {
                   .rfind("Unsupported import format 'e57 (the drawing has no points)'", 0),
               0u);
     EXPECT_FALSE(std::filesystem::exists(dir / "none.e57"));
+}
+
+// Open3D (Debian python3-open3d) reads the same fixtures: counts,
+// coordinates and colours agree with our reader, and our writer's meshes
+// read back with their counts.
+TEST(PointCloudMeshTest, AgreesWithOpen3D) {
+    if (std::system("/usr/bin/python3 -c 'import open3d' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-open3d is not installed";
+    testing::ScratchDir dir;
+    const std::string header = "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n";
+    testing::writeText(dir / "uchar.ply", header +
+                                              "property uchar red\nproperty uchar green\nproperty uchar blue\nend_header\n"
+                                              "1 2 3 255 0 0\n-4.5 0.25 6 0 128 255\n7 8 9 10 20 30\n");
+    auto binary = [](const std::string& format, bool big) {
+        std::string s = "ply\nformat " + format + " 1.0\nelement vertex 2\nproperty float x\nproperty float y\nproperty float z\n"
+                        "property float red\nproperty float green\nproperty float blue\nend_header\n";
+        for (float v : {1.5f, -2.0f, 3.25f, 1.0f, 0.5f, 0.0f, 100.0f, 200.0f, 300.0f, 0.25f, 0.75f, 1.0f}) {
+            char b[4];
+            std::memcpy(b, &v, 4);
+            if (big) std::swap(b[0], b[3]), std::swap(b[1], b[2]);
+            s.append(b, 4);
+        }
+        return s;
+    };
+    testing::writeText(dir / "little.ply", binary("binary_little_endian", false));
+    testing::writeText(dir / "big.ply", binary("binary_big_endian", true));
+    testing::writeText(dir / "mesh.ply",
+                       PointCloud::exportPLY({plyGroup({{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}}, {0, 1, 2, 0, 2, 3}, "x")}, {}));
+    const std::string script =
+        "import open3d as o3d, sys\n"
+        "for name in ['uchar', 'little', 'big']:\n"
+        "    pc = o3d.io.read_point_cloud(sys.argv[1] + '/' + name + '.ply')\n"
+        "    print(len(pc.points))\n"
+        "    for p, c in zip(pc.points, pc.colors):\n"
+        "        print(*p, *(repr(v * 255) for v in c))\n"
+        "m = o3d.io.read_triangle_mesh(sys.argv[1] + '/mesh.ply')\n"
+        "print(len(m.vertices), len(m.triangles))\n";
+    testing::writeText(dir / "read.py", script);
+    const std::string command = "/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + dir.path().string() + "' > '" +
+                                (dir / "out.txt").string() + "' 2>/dev/null";
+    ASSERT_TRUE(testing::run(command));
+    std::istringstream out(testing::text(testing::readFile(dir / "out.txt")));
+    for (const char* name : {"uchar.ply", "little.ply", "big.ply"}) {
+        const auto ours = PointCloud::parsePLY(testing::text(testing::readFile(dir / name))).points;
+        std::size_t count = 0;
+        out >> count;
+        ASSERT_EQ(count, ours.size()) << name;
+        for (const CloudPoint& p : ours) {
+            double x, y, z, raw[3];
+            out >> x >> y >> z >> raw[0] >> raw[1] >> raw[2];
+            EXPECT_EQ(Vec3(x, y, z), p.p) << name;
+            ASSERT_TRUE(p.color) << name;
+            // Open3D hands every colour back divided by 255, so times 255 it
+            // is the value stored. Byte colours are that value; float
+            // colours are fractions scaled by 255 when all three are at
+            // most 1, else byte values clamped to 255.
+            const bool fractions = std::string(name) != "uchar.ply" && raw[0] <= 1 && raw[1] <= 1 && raw[2] <= 1;
+            for (int k = 0; k < 3; ++k) {
+                const double stored = std::round(raw[k] * 1e6) / 1e6;
+                const double expected = std::min(255.0, std::trunc(fractions ? stored * 255 : stored));
+                EXPECT_EQ((*p.color)[std::size_t(k)], expected) << name << " channel " << k;
+            }
+        }
+    }
+    std::size_t vertices = 0, triangles = 0;
+    out >> vertices >> triangles;
+    EXPECT_EQ(vertices, 4u);
+    EXPECT_EQ(triangles, 2u);
 }
 
 }  // namespace
