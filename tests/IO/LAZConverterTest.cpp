@@ -1,12 +1,19 @@
 // The LAZ decompressor: finding it, its arguments, and runs of stand-in
 // converter scripts (success, failures with and without a log, a timeout).
 
+#include "Commands/EditorTesting.h"
+#include "engine/IO/ExportDispatch.h"
+#include "engine/IO/ImportDispatch.h"
+#include "engine/IO/LASReader.h"
 #include "engine/IO/LAZConverter.h"
+#include "engine/IO/PointCloudFormats.h"
+#include "engine/Model/Document.h"
 #include "tests/IO/ArchiveTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 
 namespace zorva {
@@ -78,6 +85,50 @@ TEST(LAZConverterTest, StubConverterRuns) {
     const fs::path slow = stubConverter(dir, "pdal", "sleep 30");
     EXPECT_EQ(testing::messageOf([&] { LAZConverter::decompress(input, slow.string(), 0.3); }), "pdal did not finish within 0 s");
     EXPECT_EQ(lazFolders(), before);
+}
+
+// The "laz" row end to end: the drawing names the converter, which writes a
+// LAS file that the LAS reader then reads.
+TEST(LAZConverterTest, ImportRowUsesTheDrawingsConverter) {
+    testing::ScratchDir dir;
+    const std::string las = LASReader::write({CloudPoint(Vec3(1, 2, 3)), CloudPoint(Vec3(4, 5, 6))}, 0.001);
+    testing::writeText(dir / "fixture.las", las);
+    const fs::path copy = stubConverter(dir, "laszip", "cp '" + (dir / "fixture.las").string() + "' \"$4\"");
+    testing::writeText(dir / "scan.laz", "LASF compressed");
+    PointCloudFormats::install();
+    ZorvaDocument reference;
+    reference.setVariable("LAZCONVERTER", copy.string());
+    const auto imported = FileImport::load(dir / "scan.laz", std::nullopt, reference);
+    for (const char* word : {"ply", "off", "amf", "e57", "laz", "pointcloud"}) FileImport::registerReader(word, nullptr);
+    for (const char* word : {"ply", "e57"}) FileImport::registerExporter(word, nullptr);
+    EXPECT_EQ(imported.summary, "2 of 2 LAZ points");
+    EXPECT_EQ(imported.document.entities.size(), 2u);
+}
+
+class PointCloudImportCommandsTest : public testing::EditorFixture {};
+
+TEST_F(PointCloudImportCommandsTest, ImportAndConverterSetting) {
+    testing::ScratchDir dir;
+    testing::writeText(dir / "cloud.xyz", "1 2 3\n4 5 6\n7 8 9\n");
+    EXPECT_EQ(run("POINTCLOUDIMPORT " + (dir / "cloud.xyz").string() + " Millimeters ; -5 ;").back(),
+              "Imported 3 of 3 points from cloud.xyz on layer POINTCLOUD.");
+    EXPECT_TRUE(std::find(ed->log.begin(), ed->log.end(), "Value must be zero or positive.") != ed->log.end());
+    EXPECT_EQ(ed->doc().entities.size(), 3u);
+    EXPECT_EQ(ed->doc().entities[2].props.at("z"), "9");
+    EXPECT_EQ(run("PCIMPORT " + (dir / "cloud.xyz").string() + " ; 2 ;").back(),
+              "Imported 2 of 3 points from cloud.xyz on layer POINTCLOUD.");
+    EXPECT_EQ(ed->doc().entities.back().props.at("z"), "6000");
+    testing::writeText(dir / "empty.xyz", "x y z\n");
+    EXPECT_EQ(run("POINTCLOUDIMPORT " + (dir / "empty.xyz").string() + " ; ; ;").back(),
+              "Cannot read empty.xyz: No points found.");
+
+    const fs::path pdal = stubConverter(dir, "pdal", "exit 0");
+    const fs::path plain = stubConverter(dir, "laszip", "exit 0", false);
+    EXPECT_EQ(run("LAZCONVERTER " + pdal.string()).back(), "LAZ decompressor set to " + pdal.string() + ".");
+    EXPECT_EQ(ed->doc().variable("LAZCONVERTER"), pdal.string());
+    EXPECT_EQ(run("LAZSETUP ;").at(1), "LAZ decompressor: " + pdal.string() + " (pdal).");
+    EXPECT_EQ(run("LAZCONVERTER " + plain.string()).back(), plain.string() + " is not an executable file.");
+    EXPECT_EQ(ed->doc().variable("LAZCONVERTER"), pdal.string());
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 // the ASCII PLY writer, and their import and export rows.
 
 #include "engine/BIM/Mesh.h"
-#include "engine/Commands/EngineStartup.h"
 #include "engine/IO/ExportDispatch.h"
 #include "engine/IO/ImportDispatch.h"
 #include "engine/IO/MeshImporters.h"
 #include "engine/IO/PointCloud.h"
+#include "engine/IO/PointCloudFormats.h"
 #include "engine/IO/ZipArchive.h"
 #include "engine/Model/Document.h"
 #include "engine/Model/Materials.h"
@@ -165,8 +165,18 @@ TEST(PointCloudMeshTest, PlyWriterLayout) {
     EXPECT_EQ(back.faces.size(), 2u);
 }
 
+// The point-cloud rows filled for one test and emptied afterwards, so the
+// dispatch tests of this program still see them unfilled.
+struct PointCloudRows {
+    PointCloudRows() { PointCloudFormats::install(); }
+    ~PointCloudRows() {
+        for (const char* word : {"ply", "off", "amf", "e57", "laz", "pointcloud"}) FileImport::registerReader(word, nullptr);
+        for (const char* word : {"ply", "e57"}) FileImport::registerExporter(word, nullptr);
+    }
+};
+
 TEST(PointCloudMeshTest, ImportAndExportRows) {
-    EngineStartup::install();
+    const PointCloudRows rows;
     testing::ScratchDir dir;
     ZorvaDocument metres;
     metres.units = Units::meters;
