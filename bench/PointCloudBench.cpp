@@ -11,6 +11,7 @@
 #include "engine/IO/LASReader.h"
 #include "engine/IO/PointCloud.h"
 #include "engine/IO/PointCloudStream.h"
+#include "engine/Model/Materials.h"
 
 #include <benchmark/benchmark.h>
 

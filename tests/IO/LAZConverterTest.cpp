@@ -83,7 +83,7 @@ TEST(LAZConverterTest, StubConverterRuns) {
     EXPECT_EQ(testing::messageOf([&] { LAZConverter::decompress(input, chatty.string(), 10); }),
               "LAZ decompression failed: " + std::string(400, 'x'));
     const fs::path slow = stubConverter(dir, "pdal", "sleep 30");
-    EXPECT_EQ(testing::messageOf([&] { LAZConverter::decompress(input, slow.string(), 0.3); }), "pdal did not finish within 0 s");
+    EXPECT_EQ(testing::messageOf([&] { LAZConverter::decompress(input, slow.string(), 2.5); }), "pdal did not finish within 2 s");
     EXPECT_EQ(lazFolders(), before);
 }
 
