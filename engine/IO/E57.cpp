@@ -246,23 +246,27 @@ void e57ReadScan(const E57Tree& tree, std::size_t scanNode, int n, const std::st
 
     // Gather each field's bytes over all data packets, never reading past
     // the stream: a packet header or length table that would is the end.
+    // A buffer is taken only inside its own packet, so packets that claim
+    // the same bytes over and over cannot multiply them.
     std::vector<std::string> fieldBytes(fields.size());
     for (std::int64_t p = logicalOffset(e57Le64(stream, s + 16)); p >= 0 && p <= sectionEnd - 4;) {
         const int packetType = static_cast<unsigned char>(stream[std::size_t(p)]);
         const std::int64_t stored = e57Le16(stream, p + 2);
+        const std::int64_t step = stored < 4 ? 4 : stored + 1;
         if (packetType == 1) {
             if (p + 6 > size) break;
             const std::int64_t streams = e57Le16(stream, p + 4);
             if (p + 6 + 2 * streams > size) break;
+            const std::int64_t packetEnd = std::min(size, p + step);
             std::int64_t at = p + 6 + 2 * streams;
             for (std::int64_t j = 0; j < streams; ++j) {
                 const std::int64_t length = e57Le16(stream, p + 6 + 2 * j);
-                if (j < std::int64_t(fields.size()) && at + length <= size)
+                if (j < std::int64_t(fields.size()) && at + length <= packetEnd)
                     fieldBytes[std::size_t(j)].append(stream, std::size_t(at), std::size_t(length));
                 at += length;
             }
         }
-        p += stored < 4 ? 4 : stored + 1;
+        p += step;
     }
 
     // The record count is the file's word, but no column can hold more

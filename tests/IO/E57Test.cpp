@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <random>
 
 namespace zorva {
 namespace {
@@ -266,6 +267,28 @@ TEST(E57WriterTest, DocumentPointsInMetres) {
     EXPECT_EQ(points[1], CloudPoint(Vec3(1, 2, 0.5), std::nullopt, 0.25));
     doc.units = Units::meters;
     EXPECT_EQ(E57::points(doc)[0].p, Vec3(1000, 2000, 500));
+}
+
+// Cut, bit-flipped and re-pointed files fail with an E57 message or read
+// what they can; never a crash, a hang or memory the bytes cannot back.
+TEST(E57ReaderTest, DamagedFilesNeverCrash) {
+    std::vector<CloudPoint> points;
+    for (int i = 0; i < 40; ++i) points.emplace_back(Vec3(i, -i, 0.5 * i), std::array<std::uint8_t, 3>{1, 2, 3}, 0.25);
+    const std::string file = E57::write({E57::Scan{"scan", points}}, "G");
+    std::mt19937 rng(7);
+    for (int round = 0; round < 300; ++round) {
+        std::string damaged = file;
+        if (round % 3 == 0) damaged.resize(rng() % file.size());
+        for (int flips = 0; flips < 1 + round % 4; ++flips)
+            if (!damaged.empty()) damaged[rng() % damaged.size()] ^= char(1 << (rng() % 8));
+        try {
+            const auto scans = E57::read(damaged, 0);
+            std::size_t n = 0;
+            for (const auto& scan : scans) n += scan.points.size();
+            EXPECT_LE(n, damaged.size() * 8);
+        } catch (const E57::E57Error&) {
+        }
+    }
 }
 
 }  // namespace

@@ -122,6 +122,10 @@ TEST_F(PointCloudImportCommandsTest, ImportAndConverterSetting) {
     EXPECT_EQ(run("POINTCLOUDIMPORT " + (dir / "empty.xyz").string() + " ; ; ;").back(),
               "Cannot read empty.xyz: No points found.");
 
+    testing::writeText(dir / "points.ply", "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nend_header\n1\n");
+    EXPECT_EQ(run("MESHIMPORT " + (dir / "points.ply").string() + " ;").back(),
+              "The PLY file has no faces; use POINTCLOUDIMPORT for point clouds.");
+
     const fs::path pdal = stubConverter(dir, "pdal", "exit 0");
     const fs::path plain = stubConverter(dir, "laszip", "exit 0", false);
     EXPECT_EQ(run("LAZCONVERTER " + pdal.string()).back(), "LAZ decompressor set to " + pdal.string() + ".");

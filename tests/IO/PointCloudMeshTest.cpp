@@ -19,6 +19,7 @@
 #include <cstring>
 #include <sstream>
 #include <limits>
+#include <random>
 
 namespace zorva {
 namespace {
@@ -267,6 +268,44 @@ TEST(PointCloudMeshTest, AgreesWithOpen3D) {
     out >> vertices >> triangles;
     EXPECT_EQ(vertices, 4u);
     EXPECT_EQ(triangles, 2u);
+}
+
+// Cut and bit-flipped PLY, OFF and AMF files fail with their reader's
+// message or read what they can, never more than their bytes can back.
+TEST(PointCloudMeshTest, DamagedFilesNeverCrash) {
+    const std::string ply = plyWithFaces("4 0 1 2 3\n3 0 1 2\n", 2);
+    std::string binary = "ply\nformat binary_little_endian 1.0\nelement vertex 2\nproperty float x\nelement face 1\n"
+                         "property list uchar int vertex_indices\nend_header\n";
+    binary.append(8, '\0');
+    binary += std::string("\x03\x00\x00\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00", 13);
+    const std::string offText = "OFF\n4 1 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n4 0 1 2 3\n";
+    const std::string amfText = amfDocument("inch", amfObject(" id=\"1\"", "<metadata type=\"name\">x</metadata>"));
+    const std::string zipped = testing::text(ZipArchive::write({{"m.amf", testing::bytes(amfText)}}));
+    std::mt19937 rng(11);
+    for (const std::string* source : std::initializer_list<const std::string*>{&ply, &binary, &offText, &amfText, &zipped})
+        for (int round = 0; round < 200; ++round) {
+            std::string damaged = *source;
+            if (round % 2 == 0) damaged.resize(rng() % source->size());
+            for (int flips = 0; flips < 1 + round % 3; ++flips)
+                if (!damaged.empty()) damaged[rng() % damaged.size()] ^= char(1 << (rng() % 8));
+            try {
+                const auto data = PointCloud::parsePLY(damaged);
+                EXPECT_LE(data.points.size(), damaged.size());
+                PointCloud::meshFromPLY(data, 1, "L");
+            } catch (const PointCloud::CloudError&) {
+            }
+            try {
+                PointCloud::off(damaged, 1, "L");
+            } catch (const PointCloud::CloudError&) {
+            } catch (const MeshImportError&) {
+            }
+            try {
+                PointCloud::amf(damaged, 1, "L");
+            } catch (const PointCloud::CloudError&) {
+            } catch (const MeshImportError&) {
+            } catch (const ZipArchive::ZipError&) {
+            }
+        }
 }
 
 }  // namespace
