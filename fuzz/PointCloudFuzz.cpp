@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (layout->binary) PointCloudStream::sampleBinaryPLY(file, *layout, limit);
     }
     try {
-        PointCloud::meshFromPLY(PointCloud::parsePLY(bytes), 1, "PLY");
+        PointCloud::mesh(PointCloud::parsePLY(bytes), 1, "PLY");
     } catch (const PointCloud::CloudError&) {
     } catch (const MeshImportError&) {
     }

@@ -44,7 +44,7 @@ std::vector<Entity> readMeshFile(const fs::path& file, const std::string& extens
     if (extension == "off") return {PointCloud::off(FileImport::readText(file), scale, "IMPORT-OFF")};
     const std::string bytes = FileImport::readBytes(file);
     if (extension == "ply") {
-        std::optional<Entity> mesh = PointCloud::meshFromPLY(PointCloud::parsePLY(bytes), scale, "IMPORT-PLY");
+        std::optional<Entity> mesh = PointCloud::mesh(PointCloud::parsePLY(bytes), scale, "IMPORT-PLY");
         if (!mesh) throw MeshHasNoFaces();
         return {std::move(*mesh)};
     }

@@ -88,7 +88,7 @@ PLYData parsePLY(std::string_view bytes);
 // triangles with a repeated corner dropped. Every point is a vertex, scaled.
 // Nothing when no triangle remains. Throws MeshImportError::tooLarge past
 // the mesh readers' triangle budget.
-std::optional<Entity> meshFromPLY(const PLYData& data, double scale, const std::string& layer);
+std::optional<Entity> mesh(const PLYData& data, double scale, const std::string& layer);
 
 // An OFF (COFF, NOFF, STOFF...) text as one mesh entity named "off", scaled.
 // Throws CloudError and MeshImportError.

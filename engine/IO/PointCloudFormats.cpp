@@ -28,7 +28,7 @@ FileImport::ImportResult wrapPoints(std::vector<Entity> entities, const FileImpo
 FileImport::ImportResult importPLY(const FileImport::ImportRequest& request) {
     const PointCloud::PLYData data = PointCloud::parsePLY(FileImport::readBytes(request.file));
     const double unitMM = FileImport::unitFactor(request.reference);
-    if (std::optional<Entity> mesh = PointCloud::meshFromPLY(data, 1000 / unitMM, "IMPORT-PLY")) {
+    if (std::optional<Entity> mesh = PointCloud::mesh(data, 1000 / unitMM, "IMPORT-PLY")) {
         std::vector<Entity> one;
         one.push_back(std::move(*mesh));
         return wrapPoints(std::move(one), request, "PLY mesh (" + std::to_string(data.faces.size()) + " faces)");

@@ -139,7 +139,7 @@ private:
 
 }  // namespace
 
-std::optional<Entity> meshFromPLY(const PLYData& data, double scale, const std::string& layer) {
+std::optional<Entity> mesh(const PLYData& data, double scale, const std::string& layer) {
     std::vector<std::int64_t> triangles;
     const auto n = static_cast<std::int64_t>(data.points.size());
     for (const auto& face : data.faces) meshFan(face, n, true, triangles, "PLY");

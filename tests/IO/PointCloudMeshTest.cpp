@@ -35,13 +35,13 @@ std::string plyWithFaces(const std::string& faces, int faceCount, int points = 4
 }
 
 TEST(PointCloudMeshTest, PlyFacesFanIntoOneMesh) {
-    const auto quad = PointCloud::meshFromPLY(PointCloud::parsePLY(plyWithFaces("4 0 1 2 3\n4 0 0 1 2\n3 0 1 9\n", 3)), 2, "IMPORT-PLY");
+    const auto quad = PointCloud::mesh(PointCloud::parsePLY(plyWithFaces("4 0 1 2 3\n4 0 0 1 2\n3 0 1 9\n", 3)), 2, "IMPORT-PLY");
     ASSERT_TRUE(quad);
     EXPECT_EQ(meshOf(*quad).meshTriangles, (std::vector<std::int64_t>{0, 1, 2, 0, 2, 3, 0, 1, 2}));
     EXPECT_EQ(meshOf(*quad).meshVertices.at(3), Vec3(6, 0, 18));
     EXPECT_EQ(quad->props.at("name"), "ply");
     EXPECT_EQ(quad->layer, "IMPORT-PLY");
-    EXPECT_FALSE(PointCloud::meshFromPLY(PointCloud::parsePLY(plyWithFaces("3 0 1 9\n", 1)), 1, "L"));
+    EXPECT_FALSE(PointCloud::mesh(PointCloud::parsePLY(plyWithFaces("3 0 1 9\n", 1)), 1, "L"));
 
     // Big-endian floats: 3F 80 00 00 is 1.
     std::string big = "ply\nformat binary_big_endian 1.0\nelement vertex 1\nproperty float x\nend_header\n";
@@ -291,7 +291,7 @@ TEST(PointCloudMeshTest, DamagedFilesNeverCrash) {
             try {
                 const auto data = PointCloud::parsePLY(damaged);
                 EXPECT_LE(data.points.size(), damaged.size());
-                PointCloud::meshFromPLY(data, 1, "L");
+                PointCloud::mesh(data, 1, "L");
             } catch (const PointCloud::CloudError&) {
             }
             try {
