@@ -1,11 +1,17 @@
 // Point clouds: sampling a large LAS file in place (ten times the file at
 // the same budget should take at most 1.5 times as long), building and querying
-// the point octree (against a scan), and seeded plane detection.
+// the point octree (against a scan), and seeded plane detection; reading a
+// text point file, making point entities, and the PLY and E57 writers (ten
+// times the points should take at most twelve times as long).
 
 #include "engine/Geometry/PlaneFit.h"
 #include "engine/Geometry/PointOctree.h"
+#include "engine/BIM/Mesh.h"
+#include "engine/IO/E57.h"
 #include "engine/IO/LASReader.h"
+#include "engine/IO/PointCloud.h"
 #include "engine/IO/PointCloudStream.h"
+#include "engine/Model/Materials.h"
 
 #include <benchmark/benchmark.h>
 
@@ -95,5 +101,50 @@ void BM_DetectPlanes(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(PlaneFit::detect(points, 0.02, 100, 20, 400, 42));
 }
 BENCHMARK(BM_DetectPlanes)->Unit(benchmark::kMillisecond);
+
+// "x y z r g b" lines of `n` random points.
+std::string benchXyzText(std::int64_t n) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> d(0, 100);
+    std::string text;
+    text.reserve(std::size_t(n) * 40);
+    for (std::int64_t i = 0; i < n; ++i)
+        text += std::to_string(d(rng)) + " " + std::to_string(d(rng)) + " " + std::to_string(d(rng)) + " 10 20 30\n";
+    return text;
+}
+
+void BM_ParseXyzText(benchmark::State& state) {
+    const std::string text = benchXyzText(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(PointCloud::parseText(text));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+}
+BENCHMARK(BM_ParseXyzText)->Arg(500000)->Arg(5000000)->Unit(benchmark::kMillisecond);
+
+void BM_PointEntities(benchmark::State& state) {
+    const std::vector<CloudPoint> points = PointCloud::parseText(benchXyzText(state.range(0)));
+    PointCloudOptions options;
+    options.maxPoints = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(PointCloud::entities(points, options));
+}
+BENCHMARK(BM_PointEntities)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+void BM_WritePLY(benchmark::State& state) {
+    Mesh mesh;
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<double> d(0, 100);
+    for (std::int64_t i = 0; i < state.range(0); ++i) mesh.positions.emplace_back(d(rng), d(rng), d(rng));
+    for (std::uint32_t i = 0; i + 2 < mesh.positions.size(); i += 3) mesh.indices.insert(mesh.indices.end(), {i, i + 1, i + 2});
+    const std::vector<MeshGroup> groups{MeshGroup(std::nullopt, "wall", "Concrete", mesh, {})};
+    for (auto _ : state) benchmark::DoNotOptimize(PointCloud::exportPLY(groups, {}));
+}
+BENCHMARK(BM_WritePLY)->Arg(30000)->Arg(300000)->Unit(benchmark::kMillisecond);
+
+void BM_WriteE57(benchmark::State& state) {
+    std::vector<CloudPoint> points = PointCloud::parseText(benchXyzText(state.range(0)));
+    for (auto& p : points) p.intensity = 0.5;
+    const std::vector<E57::Scan> scans{E57::Scan{"bench", std::move(points)}};
+    for (auto _ : state) benchmark::DoNotOptimize(E57::write(scans, "guid"));
+}
+BENCHMARK(BM_WriteE57)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -28,6 +28,7 @@ if [ "${1:-}" = "--tests" ]; then
     assimp-utils admesh  # read back the OBJ, STL, GLB and 3MF files the mesh writers make
     qpdf poppler-utils  # check and render the PDF files the writer makes
     libifcplusplus-dev  # an independent reader of the IFC files the exporter writes
+    python3-open3d  # reads the PLY files the point readers and writer use, as a cross-check
   )
   # The agent-server tests drive zorva-cli with the official MCP client on
   # Node.js; a machine that already has node and npm (any source) keeps them.

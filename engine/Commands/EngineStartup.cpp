@@ -37,6 +37,9 @@
 #include "engine/IO/MeshFormats.h"
 #include "engine/IO/PDFImport.h"
 #include "engine/IO/PDFWriter.h"
+#include "engine/Analysis/PointCloudCommands.h"
+#include "engine/IO/CollabCommands.h"
+#include "engine/IO/PointCloudFormats.h"
 #include "engine/IO/PointCloudStream.h"
 #include "engine/Render/DimensionPrimitives.h"
 #include "engine/Render/DraftingRenderer.h"
@@ -105,6 +108,8 @@ void install() {
         PDFImport::registerImport();  // the "pdf" row of the import dispatch
         ZorvaPackage::registerFormat();  // the "zorvaz" rows of the document reader and writer
         PointCloudStream::registerImport();  // the "las" row of the import dispatch
+        PointCloudFormats::install();        // ply, off, amf, e57, laz and text point rows of the file tables
+        CollabCommands::setPointCloudCommands(PointCloudCommands::all);  // POINTCLOUDVIEW, PCPLANE, SCANTOBIM
         GeometryServices::hooks().constructionBasePoint = [](const Entity& e) -> std::optional<Vec2> { if (auto line = ConstructionLines::info(e)) return line->base; return std::nullopt; };
         GeometryServices::hooks().dimensionPrimitives = [](const DimensionGeom& d, const DimStyle& s) { return DimensionRenderer::primitives(d, s); };
         DocumentUpdaters::table().assocArray = [](ZorvaDocument& doc) { return AssocArray::updateAll(doc); };

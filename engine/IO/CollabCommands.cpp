@@ -442,11 +442,26 @@ CommandDef scriptToJS() {
 // The rows other subsystems define (trace review, central model, laser
 // export, shared viewer, DWFx, point clouds, AutoLISP, PDF import, DGN) join
 // this list, in the table's order, as their groups land.
+namespace {
+
+std::function<std::vector<CommandDef>()>& pointCloudCommandSource() {
+    static std::function<std::vector<CommandDef>()> source;
+    return source;
+}
+
+}  // namespace
+
+void setPointCloudCommands(std::function<std::vector<CommandDef>()> source) {
+    pointCloudCommandSource() = std::move(source);
+}
+
 std::vector<CommandDef> all() {
     std::vector<CommandDef> out{versions(),  recover(), drawingRecovery(), journal(),    modelMerge(),
                                 standards(), ifcOptions(), ifcMap(),       plugins(),    scriptToJS(),
                                 gitVersions()};
     for (CommandDef& def : PDFImport::commands()) out.push_back(std::move(def));
+    if (const auto& source = pointCloudCommandSource())
+        for (CommandDef& def : source()) out.push_back(std::move(def));
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/IO/CollabCommands.h"
 #include "engine/IO/ImportDispatch.h"
 #include "engine/IO/MeshFormats.h"
+#include "engine/IO/PointCloudFormats.h"
 #include "engine/IO/SignatureCommands.h"
 #include "engine/Math/PathSupport.h"
 
@@ -32,6 +33,7 @@ std::string_view trimmedPath(std::string_view text) {
 std::vector<CommandDef> all() {
     std::vector<CommandDef> out = CollabCommands::all();
     out.push_back(MeshFormats::meshImportCommand());
+    for (CommandDef& def : PointCloudFormats::commands()) out.push_back(std::move(def));
     for (CommandDef& def : SignatureCommands::all()) out.push_back(std::move(def));
     return out;
 }

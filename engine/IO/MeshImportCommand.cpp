@@ -9,6 +9,7 @@
 #include "engine/IO/IOCommands.h"
 #include "engine/IO/MeshFormats.h"
 #include "engine/IO/MeshImporters.h"
+#include "engine/IO/PointCloud.h"
 #include "engine/Model/Document.h"
 #include "engine/Model/Solid.h"
 
@@ -24,12 +25,13 @@ constexpr std::string_view kMeshImportExtensions[] = {"obj", "stl", "3mf", "gltf
 
 // The format names of the readers not in this build yet.
 std::optional<std::string> unavailableMeshReader(std::string_view extension) {
-    if (extension == "ply") return "PLY";
-    if (extension == "off") return "OFF";
-    if (extension == "amf") return "AMF";
     if (extension == "dae") return "COLLADA";
     return std::nullopt;
 }
+
+// A PLY file without usable faces: a point cloud, which this command does
+// not import.
+struct MeshHasNoFaces {};
 
 std::vector<Entity> readMeshFile(const fs::path& file, const std::string& extension, double fileMM, double drawingMM) {
     if (auto name = unavailableMeshReader(extension))
@@ -39,7 +41,14 @@ std::vector<Entity> readMeshFile(const fs::path& file, const std::string& extens
         // readText: "Cannot read <path>" when the file cannot be read.
         return MeshImporter::obj(FileImport::readText(file), {scale, true, "IMPORT-OBJ", true});
     }
+    if (extension == "off") return {PointCloud::off(FileImport::readText(file), scale, "IMPORT-OFF")};
     const std::string bytes = FileImport::readBytes(file);
+    if (extension == "ply") {
+        std::optional<Entity> mesh = PointCloud::mesh(PointCloud::parsePLY(bytes), scale, "IMPORT-PLY");
+        if (!mesh) throw MeshHasNoFaces();
+        return {std::move(*mesh)};
+    }
+    if (extension == "amf") return PointCloud::amf(bytes, drawingMM, "IMPORT-AMF");
     const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     if (extension == "stl") return MeshImporter::stl(data, {scale, false, "IMPORT-STL", true});
     if (extension == "3mf") return ThreeMFImporter::entities(data, "IMPORT-3MF", 1 / drawingMM);
@@ -70,6 +79,8 @@ Task<void> meshImportBody(Editor& ed) {
     std::vector<Entity> entities;
     try {
         entities = readMeshFile(file, extension, fileMM, drawingMM);
+    } catch (const MeshHasNoFaces&) {
+        throw CommandError::invalid("The PLY file has no faces; use POINTCLOUDIMPORT for point clouds.");
     } catch (const std::exception& e) {
         throw CommandError::invalid("Cannot import " + file.filename().string() + ": " + e.what());
     }

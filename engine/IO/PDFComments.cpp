@@ -7,6 +7,7 @@
 
 #include "engine/Commands/Markups.h"
 #include "engine/Geometry/GeometryOps.h"
+#include "engine/Math/RandomUuid.h"
 #include "engine/IO/PDFImport.h"
 #include "engine/Math/Format.h"
 #include "engine/Model/Document.h"
@@ -33,15 +34,6 @@ std::string pdfDate(const std::string& raw) {
            c.substr(10, 2) + ":" + c.substr(12, 2) + "Z";
 }
 
-std::string pdfMarkupID() {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    const std::uint64_t hi = random(), lo = random();
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%08x-%04x-4%03x-%04x-%012llx", unsigned(hi >> 32), unsigned((hi >> 16) & 0xFFFF),
-                  unsigned(hi & 0xFFF), unsigned(0x8000 | ((lo >> 48) & 0x3FFF)),
-                  static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFULL));
-    return buf;
-}
 
 std::string pdfLowerAscii(std::string text) {
     for (char& c : text)
@@ -118,7 +110,7 @@ std::vector<std::string> importMarkups(PDFFile& pdf, int page, ZorvaDocument& do
             const BBox2 bounds = GeometryOps::bounds(e.geometry, &doc);
             if (!bounds.isEmpty() && box.contains(bounds.center())) linked.push_back(e.id);
         }
-        const std::string id = pdfMarkupID();
+        const std::string id = randomUuid();
         const double w = std::abs(b.x - a.x), h = std::abs(b.y - a.y);
         const double s = std::max({w, h, 1.0});
         const Vec2 center = (a + b) / 2;

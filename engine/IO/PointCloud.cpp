@@ -124,12 +124,19 @@ public:
             count = *c;
         }
         std::vector<std::int64_t> items;
-        // An ASCII count has no bound of its own; the words left bound what it can hold.
-        const std::int64_t backed = binary_ ? count : std::min<std::int64_t>(count, std::int64_t(words_.size() - word_));
+        // Reserve only what the data left can back: the words of an ASCII
+        // body, the bytes of a binary one (a short list then ends in
+        // "PLY data is truncated." without a large allocation first).
+        const std::int64_t left = binary_ ? std::int64_t((body_.size() - std::min(at_, body_.size())) / plyNumberSize(itemKind))
+                                          : std::int64_t(words_.size() - word_);
+        const std::int64_t backed = std::min<std::int64_t>(count, left);
         items.reserve(static_cast<std::size_t>(backed));
         for (std::int64_t k = 0; k < count; ++k) {
             if (!binary_ && word_ >= words_.size()) {
-                items.resize(static_cast<std::size_t>(count), -1);  // missing items read as -1
+                // Missing items read as -1; one stands for all of them (the
+                // face is out of range either way), so a count the text
+                // cannot back never becomes an allocation.
+                items.push_back(-1);
                 break;
             }
             const double v = binary_ ? binaryValue(itemKind) : readNumber(words_[word_++]).value_or(-1);

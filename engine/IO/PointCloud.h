@@ -1,7 +1,8 @@
 #pragma once
 // What every point reader shares: the point record, the import settings,
 // the reader error, the one conversion of points to point entities, the
-// plain-text point reader and the PLY reader.
+// plain-text point reader and the PLY reader; the PLY, OFF and AMF meshes
+// and the PLY writer.
 //
 // The entity form is a contract read back by the point-cloud commands and
 // the scan fitting: one point entity per point at the scaled x and y, its
@@ -20,6 +21,9 @@
 #include <vector>
 
 namespace zorva {
+
+struct MeshGroup;
+struct Material;
 
 // One point as a file gives it, before any scaling.
 struct CloudPoint {
@@ -78,6 +82,26 @@ std::optional<double> readNumber(std::string_view text);
 
 // Reads a PLY file (ASCII, binary little- or big-endian). Throws CloudError.
 PLYData parsePLY(std::string_view bytes);
+
+// One triangle-mesh entity (props "name" = "ply") from the faces, each a fan
+// from its first corner; faces with an index out of range are skipped and
+// triangles with a repeated corner dropped. Every point is a vertex, scaled.
+// Nothing when no triangle remains. Throws MeshImportError::tooLarge past
+// the mesh readers' triangle budget.
+std::optional<Entity> mesh(const PLYData& data, double scale, const std::string& layer);
+
+// An OFF (COFF, NOFF, STOFF...) text as one mesh entity named "off", scaled.
+// Throws CloudError and MeshImportError.
+Entity off(std::string_view text, double scale, const std::string& layer);
+
+// An AMF document, plain or zipped, as one mesh entity per usable object,
+// in millimetres over `unitMM` (millimetres per drawing unit). Throws
+// CloudError, the ZIP reader's errors and MeshImportError.
+std::vector<Entity> amf(std::string_view bytes, double unitMM, const std::string& layer);
+
+// Mesh groups (positions in millimetres) as an ASCII PLY text, one colour
+// per vertex from the group's material. Never fails.
+std::string exportPLY(const std::vector<MeshGroup>& groups, const std::vector<Material>& materials);
 
 struct Loaded {
     std::vector<Entity> entities;

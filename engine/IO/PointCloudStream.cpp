@@ -2,6 +2,7 @@
 
 #include "engine/IO/FormatDetection.h"
 #include "engine/IO/ImportDispatch.h"
+#include "engine/IO/PointCloudFormats.h"
 #include "engine/IO/PointCloudText.h"
 
 #include <cerrno>
@@ -325,9 +326,7 @@ LoadResult load(const fs::path& file, const PointCloudOptions& options, Vec3 ori
 
 void registerImport() {
     FileImport::registerReader("las", [](const FileImport::ImportRequest& request) {
-        PointCloudOptions options;
-        options.scale = 1000 / FileImport::unitFactor(request.reference);  // file coordinates are metres
-        LoadResult loaded = load(request.file, options);
+        LoadResult loaded = load(request.file, PointCloudFormats::importOptions(request.reference));
         const std::size_t kept = loaded.entities.size();
         FileImport::ImportResult result{FileImport::wrapEntities(std::move(loaded.entities), true, request.reference), {}};
         result.summary = std::to_string(kept) + " of " + std::to_string(loaded.total) + " LAS points";

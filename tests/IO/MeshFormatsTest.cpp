@@ -156,8 +156,9 @@ TEST_F(MeshFormatRows, MeshImportCommand) {
     const ZorvaDocument before = ed->doc();
     const std::pair<std::string, std::string> refused[] = {
         {"chair.fbx", "Use a .obj, .stl, .3mf, .gltf, .glb, .ply, .off, .amf or .dae file."},
-        {"scan.ply ", "Cannot import scan.ply: PLY import is not available yet"},
-        {"part.amf", "Cannot import part.amf: AMF import is not available yet"},
+        {"scan.ply ", "Cannot import scan.ply: " + (dir / "scan.ply").string() + ": No such file or directory"},
+        {"part.amf", "Cannot import part.amf: " + (dir / "part.amf").string() + ": No such file or directory"},
+        {"scene.dae", "Cannot import scene.dae: COLLADA import is not available yet"},
         {"none.obj ", "Cannot import none.obj: Cannot read " + (dir / "none.obj").string()},
         {"quad.glb", "Cannot import quad.glb: " + (dir / "quad.glb").string() + ": No such file or directory"},
     };
