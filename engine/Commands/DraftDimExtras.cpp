@@ -81,17 +81,21 @@ Task<void> dimTolBody(Editor& editor) {
 Task<void> dimAltBody(Editor& editor) {
     Task<std::vector<std::int64_t>> selecting = dimensions(editor, "Select dimensions");
     const std::vector<std::int64_t> ids = co_await std::move(selecting);
-    Task<Editor::NumberAnswer> askingFactor = PromptHelpers::getReal(
-        editor, "Enter alternate units factor or", 1 / 25.4, {"Inches", "Millimetres", "Off"});
-    const Editor::NumberAnswer factorAnswer = co_await std::move(askingFactor);
+    // Asked directly, not through getReal: Enter must stay apart from a
+    // typed factor, since it also suggests the inch mark as suffix.
+    InputRequest factorRequest =
+        PromptHelpers::promptRequest("Enter alternate units factor or", {InputRequest::Kind::distance, InputRequest::Kind::keyword},
+                                     {"Inches", "Millimetres", "Off"}, fmt(1 / 25.4, 4));
+    const CommandInput factorAnswer = co_await editor.ask(std::move(factorRequest));
+    if (factorAnswer.is(CommandInput::Case::cancel)) throw CommandError::cancelled();
     double factor = 1 / 25.4;
     std::string suffix = "\"";
-    if (const auto typed = factorAnswer.value()) {
+    if (const double* typed = factorAnswer.asNumber()) {
         // NaN and infinity are no factor either.
         if (!(*typed > 0) || !std::isfinite(*typed)) throw CommandError::invalid("The factor must be positive.");
         factor = *typed;
         suffix.clear();
-    } else if (const std::string* keyword = factorAnswer.keyword()) {
+    } else if (const std::string* keyword = factorAnswer.asKeyword()) {
         if (*keyword == "Off") {
             setDimensionProp(editor, ids, DimExtras::alternateProp, std::nullopt);
             co_return;

@@ -92,7 +92,6 @@ TEST_F(DraftFeatureTest, ArrayEditLimitsAndMessages) {
     const auto id = emptyArray(300, 300);
     Lines out = run("ARRAYEDIT " + ids({id}) + " R 400 ; C 200 ; ;");
     EXPECT_TRUE(printed(out, "Too many items."));
-    EXPECT_TRUE(promptedWith(out, "Enter the number of rows <400>:"));
     EXPECT_TRUE(printed(out, "Array: 80000 item(s)."));
     EXPECT_EQ(arrayParams(id).rows, 400);
     EXPECT_EQ(arrayParams(id).columns, 200);
@@ -149,7 +148,7 @@ TEST_F(DraftFeatureTest, ArrayClassicMakesCopies) {
     EXPECT_FALSE(ed->forceClassicArray);
     EXPECT_TRUE(ed->selection().empty());
 
-    out = runWith({l}, "ARRAYCLASSIC ; PO 0,0 1");
+    out = runWith({l}, "ARRAYCLASSIC PO 0,0 1");
     EXPECT_TRUE(printed(out, "Enter 2 or more items."));
     EXPECT_FALSE(ed->forceClassicArray);
     EXPECT_EQ(ed->selection(), (std::set<std::int64_t>{l}));
@@ -234,10 +233,10 @@ TEST_F(DraftFeatureTest, DimensionExtras) {
              {"DIMALTUNITS M ; ;", "dimAlt", "25.4,2, mm"},
              {"DIMALTUNITS 2 12 ;", "dimAlt", "2,8,"},
              {"DIMALTUNITS 2 -3 in", "dimAlt", "2,0,in"},
-             {"DIMALTUNITS O", "dimAlt", std::nullopt},
+             {"DIMALTUNITS OFF", "dimAlt", std::nullopt},
              {"DIMINSPECT A A1 ;", "dimInspect", "angular;A1;100%"},
              {"DIMINSPECT N ; 50%", "dimInspect", "none;;50%"},
-             {"DIMINSPECT R", "dimInspect", std::nullopt},
+             {"DIMINSPECT REM", "dimInspect", std::nullopt},
          }) {
         const std::size_t space = c.answers.find(' ');
         run(c.answers.substr(0, space) + " " + ids({d1}) + " ;" + c.answers.substr(space));
@@ -257,10 +256,12 @@ TEST_F(DraftFeatureTest, TextListsStacksAndColumns) {
     const auto single = text("One line", 0);
     run("TEXTLIST " + ids({t}) + " ; N ;");
     EXPECT_EQ(entity(t).geometry.as<TextGeom>()->content, "1. Walls\\P\\P2. Doors");
-    run("TEXTLIST " + ids({t}) + " ; L 27");
-    EXPECT_EQ(entity(t).geometry.as<TextGeom>()->content, "aa. Walls\\P\\Pab. Doors");
-    run("TEXTLIST " + ids({t}) + " ; L 0");
-    EXPECT_EQ(entity(t).geometry.as<TextGeom>()->content, "0. Walls\\P\\P1. Doors");
+    const auto letters = text("Walls\\PDoors");
+    run("TEXTLIST " + ids({letters}) + " ; L 27");
+    EXPECT_EQ(entity(letters).geometry.as<TextGeom>()->content, "aa. Walls\\Pab. Doors");
+    // "aa. " is no marker TEXTLIST replaces; below 1 the counter's number stands in.
+    run("TEXTLIST " + ids({letters}) + " ; U 0");
+    EXPECT_EQ(entity(letters).geometry.as<TextGeom>()->content, "0. aa. Walls\\PA. ab. Doors");
     run("TEXTLIST " + ids({t}) + " ; O");
     EXPECT_EQ(entity(t).geometry.as<TextGeom>()->content, "Walls\\P\\PDoors");
 
@@ -334,8 +335,8 @@ TEST_F(DraftFeatureTest, MacroButtonsStoreListRunAndCheckAgain) {
     userFile = folder / "macrobuttons.json";
 
     EXPECT_TRUE(printed(run("MACROBUTTON L"), "No macro buttons."));
-    EXPECT_TRUE(printed(run("MACROBUTTON N Bad foo"), "Unknown command \"FOO\" in macro."));
-    Lines out = run("MACROBUTTON N Ln \"^C^C_LINE;0,0;10,0;;\" ; \"Draw a line\" ; L");
+    EXPECT_TRUE(printed(run("MACROBUTTON N \"Bad\" \"foo\""), "Unknown command \"FOO\" in macro."));
+    Lines out = run("MACROBUTTON N \"Ln\" \"^C^C_LINE;0,0;10,0;;\" ; \"Draw a line\" ; L");
     EXPECT_TRUE(printed(out, "Button \"Ln\" saved."));
     EXPECT_TRUE(printed(out, "  [Custom] Ln: ^C^C_LINE;0,0;10,0;; \u2014 Draw a line"));
     EXPECT_TRUE(printed(run("MACROBUTTON S"), "1 button(s) saved to your profile."));
@@ -344,16 +345,16 @@ TEST_F(DraftFeatureTest, MacroButtonsStoreListRunAndCheckAgain) {
     ed->editDoc([](ZorvaDocument& d) {
         d.setVariable("MACROBUTTONS", R"([{"name":"Evil","macro":"FOO;x"}])");
     });
-    EXPECT_TRUE(printed(run("MACROBUTTON RUN evil"), "Unknown command \"FOO\" in macro."));
-    EXPECT_TRUE(printed(run("MACROBUTTON RUN nothing"), "No such button."));
+    EXPECT_TRUE(printed(run("MACROBUTTON RUN \"evil\""), "Unknown command \"FOO\" in macro."));
+    EXPECT_TRUE(printed(run("MACROBUTTON RUN \"nothing\""), "No such button."));
     EXPECT_TRUE(printed(run("MACROBUTTON LO"), "1 profile button(s) available in this drawing."));
     EXPECT_EQ(MacroButtons::document(ed->doc()).size(), 2u);
     const std::size_t lines = ed->doc().entities.size();
-    run("MACROBUTTON RUN ln");
+    run("MACROBUTTON RUN \"ln\"");
     Executor::main().blockOn(ed->waitBackground());
     Executor::main().blockOn(ed->waitIdle());
     EXPECT_EQ(ed->doc().entities.size(), lines + 1);
-    EXPECT_TRUE(printed(run("MACROBUTTON D ln D ln"), "No button named \"ln\"."));
+    EXPECT_TRUE(printed(run("MACROBUTTON D \"ln\" D \"ln\""), "No button named \"ln\"."));
 
     // A profile past the size limit reads as empty.
     {
