@@ -14,7 +14,6 @@ constexpr std::string_view kBullet = "\xE2\x80\xA2";  // U+2022
 
 bool isListGap(char c) { return c == ' ' || c == '\t'; }
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
 

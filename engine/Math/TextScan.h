@@ -17,6 +17,7 @@ inline std::string_view trimBlanks(std::string_view text) {
 }
 
 inline bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The texts one after another with `separator` between them.
 inline std::string joinTexts(const std::vector<std::string>& texts, std::string_view separator) {

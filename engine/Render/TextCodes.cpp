@@ -31,7 +31,6 @@ int hexDigit(char32_t c) {
     return -1;
 }
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 constexpr std::string_view kBullet = "•";
 
