@@ -14,7 +14,6 @@
 #include <boost/json.hpp>
 
 #include <fstream>
-#include <sstream>
 
 namespace zorva::MacroButtons {
 
@@ -61,14 +60,17 @@ std::optional<std::filesystem::path>& userFile() {
     return location;
 }
 
-std::vector<MacroButton> document(const ZorvaDocument& doc) {
-    const auto text = doc.variable(variable);
-    if (!text) return {};
+std::vector<MacroButton> decode(std::string_view text) {
     try {
-        return macroButtonsFromText(*text);
+        return macroButtonsFromText(text);
     } catch (const std::exception&) {
         return {};
     }
+}
+
+std::vector<MacroButton> document(const ZorvaDocument& doc) {
+    const auto text = doc.variable(variable);
+    return text ? decode(*text) : std::vector<MacroButton>{};
 }
 
 void setDocument(const std::vector<MacroButton>& buttons, ZorvaDocument& doc) {
@@ -83,11 +85,19 @@ std::vector<MacroButton> user() {
     const auto& path = userFile();
     if (!path) return {};
     try {
+        std::error_code sizeError;
+        const std::uintmax_t size = std::filesystem::file_size(*path, sizeError);
+        if (sizeError || size > kMostProfileBytes) return {};
         std::ifstream in(*path, std::ios::binary);
         if (!in) return {};
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return macroButtonsFromText(bytes.str());
+        // One byte past the size: a file that grew meanwhile past the limit
+        // is refused too.
+        std::string bytes(std::size_t(std::min(size, kMostProfileBytes)) + 1, '\0');
+        in.read(bytes.data(), std::streamsize(bytes.size()));
+        const std::size_t got = std::size_t(in.gcount());
+        if (got > kMostProfileBytes) return {};
+        bytes.resize(got);
+        return decode(bytes);
     } catch (const std::exception&) {
         return {};
     }

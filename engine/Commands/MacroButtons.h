@@ -3,6 +3,7 @@
 // drawing (MACROBUTTONS) and in the user's "macrobuttons.json". Nothing here
 // runs a macro, and nothing throws.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,6 +29,11 @@ struct MacroButton {
 namespace MacroButtons {
 
 inline constexpr std::string_view variable = "MACROBUTTONS";
+// A profile file larger than this is not read (it counts as unreadable).
+inline constexpr std::uintmax_t kMostProfileBytes = 4u << 20;
+
+// The buttons of a JSON array text; empty for anything unreadable.
+std::vector<MacroButton> decode(std::string_view text);
 
 // The user file; on first use "<application data>/macrobuttons.json", none
 // without an application data folder. A host may point it elsewhere.

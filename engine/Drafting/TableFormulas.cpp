@@ -1,5 +1,7 @@
 #include "engine/Drafting/TableFormulas.h"
 
+#include "engine/Math/TextScan.h"
+
 #include "engine/Drafting/NumberInput.h"
 #include "engine/Math/Format.h"
 #include "engine/Model/Document.h"
@@ -19,8 +21,6 @@ std::string_view trimCellBlanks(std::string_view s) {
     return s;
 }
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A cell's text as a number: blanks trimmed, thousands commas dropped.
 std::optional<double> cellNumber(std::string_view text) {

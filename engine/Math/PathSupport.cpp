@@ -1,5 +1,7 @@
 #include "engine/Math/PathSupport.h"
 
+#include "engine/Math/TextScan.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
 #include <unicode/utext.h>
@@ -16,7 +18,6 @@ namespace zorva::PathSupport {
 
 namespace {
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Byte length of the first user-perceived character, or 0 when ICU cannot say.
 std::size_t firstClusterLength(std::string_view text) {

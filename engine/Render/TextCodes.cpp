@@ -31,7 +31,6 @@ int hexDigit(char32_t c) {
     return -1;
 }
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 constexpr std::string_view kBullet = "•";
 
@@ -113,6 +112,63 @@ std::vector<Run> runs(std::string_view text) {
         plain += text[i++];
     }
     flush();
+    return out;
+}
+
+namespace {
+
+bool isStackWordChar(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
+}
+
+bool isStackSeparator(char c) { return c == '/' || c == '#' || c == '^'; }
+
+}  // namespace
+
+std::string autoStack(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const bool startsRun = text[i] >= '0' && text[i] <= '9' &&
+                               (i == 0 || !(isStackWordChar((unsigned char)text[i - 1]) || text[i - 1] == '\\' ||
+                                            text[i - 1] == '.' || isStackSeparator(text[i - 1])));
+        if (!startsRun) {
+            out += text[i++];
+            continue;
+        }
+        std::size_t upperEnd = i;
+        while (upperEnd < text.size() && text[upperEnd] >= '0' && text[upperEnd] <= '9') ++upperEnd;
+        std::size_t lowerEnd = upperEnd + 1;
+        while (lowerEnd < text.size() && text[lowerEnd] >= '0' && text[lowerEnd] <= '9') ++lowerEnd;
+        const bool fraction = upperEnd < text.size() && isStackSeparator(text[upperEnd]) && lowerEnd > upperEnd + 1 &&
+                              (lowerEnd == text.size() || !(isStackWordChar((unsigned char)text[lowerEnd]) ||
+                                                            isStackSeparator(text[lowerEnd])));
+        if (fraction) {
+            out += "\\S";
+            out += text.substr(i, lowerEnd - i);
+            out += ';';
+            i = lowerEnd;
+        } else {
+            out += text.substr(i, upperEnd - i);
+            i = upperEnd;
+        }
+    }
+    return out;
+}
+
+std::string unstack(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const Run& run : runs(text)) {
+        if (const auto* plain = run.asPlain()) {
+            out += plain->text;
+        } else if (const auto* stack = run.asStack()) {
+            out += stack->upper;
+            out += stack->separator;
+            out += stack->lower;
+        }
+    }
     return out;
 }
 

@@ -46,6 +46,16 @@ struct Run {
 // not interpreted.
 std::vector<Run> runs(std::string_view text);
 
+// Every typed fraction, whole digit runs round one of "/", "#" and "^" (as
+// "1/2", "3#4", "1^2"), turned into its stack code "\S1/2;". A fraction
+// counts only when the character before it is no backslash, word character,
+// "/", ".", "#" or "^" and the one after it no word character, "/", "#" or
+// "^"; characters outside ASCII count as word characters.
+std::string autoStack(std::string_view text);
+// Every stack code back to its typed form; a "\S" that starts no complete
+// code stays as it is.
+std::string unstack(std::string_view text);
+
 }  // namespace TextStacks
 
 namespace MTextCodes {

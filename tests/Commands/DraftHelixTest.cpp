@@ -43,6 +43,27 @@ TEST_F(DraftHelixTest, DefaultsPromptsAndRememberedValues) {
     EXPECT_TRUE(printed(run("HELIX 0,0   "), "Specify helix height or [Turns/tWist] <20>:"));
 }
 
+TEST_F(DraftHelixTest, ConicalHelixAndTurnLimit) {
+    run("HELIX 10,20 100 50 T 3 300");
+    EXPECT_EQ(ed->doc().entities.back().props.at("helix"), "10,20,100,50,3,300,0,ccw");
+    EXPECT_TRUE(printed(run("HELIX 0,0 1 1 T 600 5"), "Enter a number of turns between 0 and 500."));
+    EXPECT_EQ(var("HELIXTURNS"), "3");
+}
+
+TEST_F(DraftHelixTest, NonFiniteStoredDefaultsAreUnreadable) {
+    for (const char* bad : {"inf", "nan", "-inf", "1e999"}) {
+        ed->editDoc([&](ZorvaDocument& doc) {
+            doc.setVariable("HELIXRAD", bad);
+            doc.setVariable("HELIXTURNS", bad);
+            doc.setVariable("HELIXHEIGHT", bad);
+        });
+        const auto out = run("HELIX 0,0   ");
+        EXPECT_TRUE(printed(out, "Specify base radius <1000>:")) << bad;
+        EXPECT_EQ(ed->doc().entities.back().props.at("helix"), "0,0,1000,1000,3,0,0,ccw") << bad;
+        EXPECT_EQ(ed->doc().entities.back().geometry.as<PolylineGeom>()->vertices.size(), 217u) << bad;
+    }
+}
+
 TEST_F(DraftHelixTest, Refusals) {
     struct Case {
         std::string line;

@@ -128,6 +128,14 @@ TEST(MTextStacks, RunsSplitStacksAtTheFirstSeparator) {
     EXPECT_TRUE(TextStacks::runs("").empty());
 }
 
+TEST(MTextStacks, TypedFractionsStackAndUnstack) {
+    const std::string typed = "1/2 in, 3#4 and 1^2; 1/2/3 a/2 1.5/2 x1/2 \\5/8 12/34.";
+    const std::string stacked = TextStacks::autoStack(typed);
+    EXPECT_EQ(stacked, "\\S1/2; in, \\S3#4; and \\S1^2;; 1/2/3 a/2 1.5/2 x1/2 \\5/8 \\S12/34;.");
+    EXPECT_EQ(TextStacks::unstack(stacked), typed);
+    EXPECT_EQ(TextStacks::unstack("\\Snone; \\S7/"), "\\Snone; \\S7/");
+}
+
 TEST(MTextNumbers, WholeNumbersWithoutDecimals) {
     const std::pair<double, const char*> cases[] = {
         {3, "3"}, {-12, "-12"}, {-0.0, "0"}, {2.5, "2.5"}, {1.0 / 3, "0.333333"}, {0.1234567, "0.123457"},
