@@ -38,6 +38,10 @@ using FamilyPartsMap = std::map<std::string, MeshAcc>;
 struct FamilyCopyBudget {
     std::size_t left = kCopyBudget;
     bool reported = false;
+    // Triangles the void cuts may still take in (solid and cutter together):
+    // each cut costs about that, and voids in arrays multiply it.
+    std::size_t cutTriangles = kCutTriangleBudget;
+    bool cutReported = false;
 };
 
 // One evaluation's working state.
@@ -252,6 +256,15 @@ void cutFamilyParts(FamilyEvaluation& ev, const MeshAcc& cutter) {
     if (tool.empty()) return;
     for (auto& [material, acc] : ev.parts) {
         if (acc.mesh.indices.empty()) continue;
+        const std::size_t work = acc.mesh.triangleCount() + tool.size();
+        if (work > ev.budget.cutTriangles) {
+            if (!ev.budget.cutReported)
+                ev.error(ev.def.name + ": the voids cut more than " + std::to_string(kCutTriangleBudget) +
+                         " triangles; the rest are left uncut");
+            ev.budget.cutReported = true;
+            return;
+        }
+        ev.budget.cutTriangles -= work;
         acc = fromTriangles(CSG::apply(CSG::Operation::subtract, familySoup(acc.mesh), tool));
     }
 }

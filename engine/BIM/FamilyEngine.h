@@ -13,13 +13,15 @@
 // Units are millimetres in the family's own frame (x, y in plan, z up); a
 // placement carries everything into world coordinates, so a result is
 // already placed. The work of one evaluation is bounded: at most 500 copies
-// per form, six nesting levels (depth 0 to 5) and `kCopyBudget` form copies
-// in all, so a foreign family cannot multiply its way out of memory.
+// per form, six nesting levels (depth 0 to 5), `kCopyBudget` form copies and
+// `kCutTriangleBudget` triangles through void cuts in all, so a foreign
+// family cannot multiply its way out of memory or time.
 
 #include "engine/BIM/MeshAcc.h"
 #include "engine/BIM/MeshHooks.h"
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -57,6 +59,9 @@ namespace FamilyEngine {
 
 // Form copies one evaluation makes in all, nested families included.
 inline constexpr std::size_t kCopyBudget = 20000;
+// Triangles the voids of one evaluation may cut in all (each cut counts the
+// solid's triangles and the cutter's).
+inline constexpr std::size_t kCutTriangleBudget = 2000000;
 
 struct Result {
     std::map<std::string, MeshAcc> parts;     // material name to its solids
@@ -122,9 +127,11 @@ std::optional<std::vector<FamilySymbolLine>> planLines(const BIMElement& element
 // it once; calling it again changes nothing.
 void install();
 
-// The updater's place in the building-model updater chain (slot 6, after
-// the wall, opening, room, constraint and stair updaters).
+// The updater's place in the building-model updater chain (slot 6), and
+// the call that hands it over: `put(kChainSlot, updateAll)`. The chain's
+// start-up calls it with its own slot setter.
 inline constexpr int kChainSlot = 6;
+void registerUpdater(const std::function<void(int, std::function<bool(ZorvaDocument&)>)>& put);
 
 }  // namespace FamilyInstances
 }  // namespace zorva

@@ -51,7 +51,13 @@ public:
         std::lock_guard lock(mutex_);
         auto [first, last] = entries_.equal_range(hash);
         for (auto it = first; it != last; ++it)
-            if (it->second.first == key) return it->second.second;
+            if (it->second.first == key) {
+                // Equal tables in other storage (a drawing read again): keep
+                // the caller's, so later lookups compare by storage alone.
+                it->second.first.families = key.families;
+                it->second.first.globals = key.globals;
+                return it->second.second;
+            }
         return nullptr;
     }
     void store(InstanceKey key, std::uint64_t hash, EvaluationPtr result) {
@@ -237,6 +243,10 @@ std::optional<std::vector<FamilySymbolLine>> planLines(const BIMElement& element
         lines.push_back(std::move(line));
     }
     return lines;
+}
+
+void registerUpdater(const std::function<void(int, std::function<bool(ZorvaDocument&)>)>& put) {
+    put(kChainSlot, [](ZorvaDocument& doc) { return updateAll(doc); });
 }
 
 void install() {

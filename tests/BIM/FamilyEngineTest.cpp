@@ -248,6 +248,21 @@ TEST_F(FamilyInstancesTest, UpdateAllFollowsTheFamily) {
     EXPECT_EQ(FamilyInstances::count("CABINET", doc), 2u);
 }
 
+TEST_F(FamilyInstancesTest, HandsItsUpdaterToChainSlotSix) {
+    int slot = 0;
+    std::function<bool(ZorvaDocument&)> updater;
+    FamilyInstances::registerUpdater([&](int at, std::function<bool(ZorvaDocument&)> f) {
+        slot = at;
+        updater = std::move(f);
+    });
+    EXPECT_EQ(slot, 6);
+    doc.families.mut().push_back(familyOf("Cabinet", {boxForm("Body", 800, 600, 720)}));
+    place("Cabinet");
+    ASSERT_TRUE(updater);
+    EXPECT_TRUE(updater(doc));
+    EXPECT_FALSE(updater(doc));
+}
+
 TEST_F(FamilyInstancesTest, ErrorsJoinAndClear) {
     FamilyForm bad;
     bad.kind = FamilyFormKind::extrusion;

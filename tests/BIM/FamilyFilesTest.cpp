@@ -120,7 +120,7 @@ TEST(FamilyFilesTest, LoadAddsThenReplacesKeepingValues) {
     mine.types["800x2100"] = {{"Width", "1"}};
     mine.types["Mine"] = {{"Width", "2"}};
     EXPECT_EQ(FamilyFiles::load(bytes, std::nullopt, doc, false).second, FamilyFiles::LoadResult::replaced);
-    const FamilyDefinition& merged = *Families::family(doc, "door");
+    const FamilyDefinition merged = *Families::family(doc, "door");
     EXPECT_EQ(merged.name, "Door");
     EXPECT_EQ(merged.parameter("Width")->value, "1000");
     EXPECT_EQ(merged.parameter("FrameDepth")->value, "0");

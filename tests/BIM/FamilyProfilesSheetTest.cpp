@@ -31,7 +31,7 @@ ZorvaDocument familyProfilesSheet() {
         doc.add(Geometry(PolylineGeom::fromPoints(outline, true)), "0", ColorRef::byLayer());
         TextGeom label;
         label.position = at + Vec2{0, -150};
-        label.height = 90;
+        label.height = 70;
         label.content = std::string(name);
         label.style = "Standard";
         doc.add(Geometry(label), "0", ColorRef::byLayer());

@@ -46,7 +46,8 @@ TEST(ProfileLibraryTest, BuiltinsValidForShapely) {
     boost::json::object input;
     for (const auto& [name, use] : ProfileLibrary::builtins()) {
         boost::json::array points;
-        for (Vec2 p : *ProfileLibrary::builtin(name, 100, 80)) points.push_back(boost::json::array{p.x, p.y});
+        const auto outline = ProfileLibrary::builtin(name, 100, 80);
+        for (Vec2 p : *outline) points.push_back(boost::json::array{p.x, p.y});
         input[name] = std::move(points);
     }
     const std::string script = R"(
@@ -68,6 +69,8 @@ TEST(ProfileLibraryTest, DocumentProfilesWin) {
     FamilyDefinition rail;
     rail.name = "Rail";
     rail.category = "Profile";
+    rail.parameters = {{"Width", FamilyParameterKind::length, "1", {}, true, {}, {}, {}, {}},
+                       {"Height", FamilyParameterKind::length, "1", {}, true, {}, {}, {}, {}}};
     rail.profiles.push_back({"Shape", {{"0", "0"}, {"width", "0"}, {"0", "height"}}, std::nullopt, {}, {}});
     FamilyDefinition dead;
     dead.name = "round";
