@@ -1,5 +1,11 @@
 #include "engine/BIM/ProfileLibrary.h"
 
+#include "engine/BIM/FamilyEngine.h"
+#include "engine/Math/Format.h"
+#include "engine/Model/Document.h"
+#include "engine/Model/Families.h"
+#include "engine/Model/FamilyExpr.h"
+
 #include "engine/Geometry/GeometryOps.h"
 #include "engine/Geometry/PointLists.h"
 #include "engine/Math/TextCase.h"
@@ -129,6 +135,41 @@ std::optional<std::vector<Vec2>> builtin(std::string_view name, double width, do
     if (GeometryOps::signedArea(p) < 0) std::reverse(p.begin(), p.end());
     if (p.size() < 3) return std::nullopt;
     return p;
+}
+
+namespace {
+
+std::optional<std::vector<Vec2>> familyProfileAt(const FamilyDefinition& family, const FamilyProfile& profile,
+                                                 double width, double height) {
+    const std::map<std::string, std::string> sized{{"width", fmt(width, 6)}, {"height", fmt(height, 6)}};
+    return FamilyEngine::profilePoints(profile, FamilyExpr::resolve(family, sized, std::nullopt, {}).values);
+}
+
+}  // namespace
+
+std::optional<std::vector<Vec2>> outline(std::string_view name, double width, double height, const ZorvaDocument* doc) {
+    if (doc) {
+        if (auto index = Families::familyIndex(*doc, name)) {
+            const FamilyDefinition& family = (*doc->families)[*index];
+            if (!family.profiles.empty()) return familyProfileAt(family, family.profiles.front(), width, height);
+        }
+        for (const FamilyDefinition& family : doc->families)
+            if (auto profile = family.profile(name)) return familyProfileAt(family, *profile, width, height);
+    }
+    return builtin(name, width, height);
+}
+
+std::vector<std::string> names(const ZorvaDocument& doc) {
+    std::vector<std::string> out;
+    for (const auto& [name, use] : builtins()) out.emplace_back(name);
+    std::vector<std::string> own;
+    for (const FamilyDefinition& family : doc.families)
+        if (TextCase::equalIgnoringCase(family.category, "Profile")) own.push_back(family.name);
+    for (const FamilyDefinition& family : doc.families)
+        for (const FamilyProfile& profile : family.profiles)
+            if (std::find(own.begin(), own.end(), profile.name) == own.end()) own.push_back(profile.name);
+    out.insert(out.end(), own.begin(), own.end());
+    return out;
 }
 
 }  // namespace zorva::ProfileLibrary

@@ -5,6 +5,7 @@
 #include "engine/BIM/BIMContext.h"
 #include "engine/BIM/BIMUpdaters.h"
 #include "engine/BIM/ElementShapes.h"
+#include "engine/BIM/FamilyEngine.h"
 #include "engine/BIM/MeshHooks.h"
 #include "engine/Commands/CommandDef.h"
 #include "engine/Commands/EditorPicking.h"
@@ -85,6 +86,15 @@ void install() {
         MeshServices::connectGeometryHooks();
         ElementShapes::install();  // shaped walls, plies, skeletons, roof and slab details
         PlanDetails::install();    // shaft crosses
+        FamilyInstances::install();  // document families in the model, family profiles in sweeps
+        RenderServices::hooks().familyPlanLines = [](const BIMElement& e, const ZorvaDocument& doc) {
+            std::optional<std::vector<FamilyPlanLine>> out;
+            if (auto lines = FamilyInstances::planLines(e, doc)) {
+                out.emplace();
+                for (auto& line : *lines) out->push_back({std::move(line.points), line.closed, line.dashed});
+            }
+            return out;
+        };
         MeshTools::installHooks();  // the solid kernel's weld, feature edges and decimation
         DXFWriter::contourHook() = [](const SolidGeom& solid, double interval, double minZ) {
             DXFWriter::ContourLines out;

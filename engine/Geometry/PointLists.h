@@ -58,4 +58,13 @@ std::vector<Vec2> triangleArrow(Vec2 tip, Vec2 dir, double size);
 bool insideLoops(Vec2 point, const std::vector<std::vector<Vec2>>& loops);
 
 }  // namespace RG
+
+// Here because element geometry below the plan representation offsets paths too.
+namespace PlanRepresentation {
+// An open polyline offset by d (positive to the left of travel), square ends,
+// one point per kept input point; inner corners mitred unless parallel or the
+// mitre lies 6·|d| or farther, then moved along the incoming segment's normal.
+std::vector<Vec2> offsetPolyline(const std::vector<Vec2>& points, double d);
+}  // namespace PlanRepresentation
+
 }  // namespace zorva

@@ -143,7 +143,11 @@ struct Writer {
             case boost::json::kind::bool_: out += v.get_bool() ? "true" : "false"; break;
             case boost::json::kind::int64: appendInt(out, v.get_int64()); break;
             case boost::json::kind::uint64: appendInt(out, v.get_uint64()); break;
-            case boost::json::kind::double_: appendDouble(out, v.get_double()); break;
+            case boost::json::kind::double_:
+                if (options.finiteOnly && !std::isfinite(v.get_double()))
+                    throw JsonError(JsonError::Kind::dataCorrupted, "a number that is not finite has no JSON form");
+                appendDouble(out, v.get_double());
+                break;
             case boost::json::kind::string: appendString(out, v.get_string(), options.escapeSlashes); break;
             case boost::json::kind::array: array(v.get_array(), depth); break;
             case boost::json::kind::object: object(v.get_object(), depth); break;

@@ -47,11 +47,16 @@ struct WriteOptions {
     // Writes "/" as "\/": the form of structured values kept in drawing
     // variables, which older files and peers compare as text.
     bool escapeSlashes = false;
+    // Refuses a non-finite double (JsonError dataCorrupted) instead of writing
+    // it as a string: for files other programs read, where JSON has no form
+    // for NaN or infinity.
+    bool finiteOnly = false;
 };
 
 // Writes a value as JSON text. Doubles: whole values in plain digits, others in
 // the shortest text that reads back to the same double; NaN and infinities as
-// the strings "nan", "inf" and "-inf". Slashes are not escaped.
+// the strings "nan", "inf" and "-inf" (refused with finiteOnly). Slashes are
+// escaped only when asked.
 std::string write(const boost::json::value& value, WriteOptions options = {});
 
 // Appends the text of a value that sits `depth` levels deep in the text being

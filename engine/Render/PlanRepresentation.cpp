@@ -105,34 +105,6 @@ std::vector<DrawItem> tileGrid(const std::map<std::string, std::string>& props, 
     return out;
 }
 
-std::vector<Vec2> offsetPolyline(const std::vector<Vec2>& input, double d) {
-    const std::vector<Vec2> p = RG::dedupe(input, false, 1e-9);
-    if (p.size() < 2) return p;
-    const std::size_t n = p.size();
-    // Left normals per segment; a segment shorter than 1e-9 has none.
-    std::vector<Vec2> normals(n - 1);
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        const Vec2 seg = p[i + 1] - p[i];
-        normals[i] = seg.length() < 1e-9 ? Vec2::zero : seg.normalized().perp();
-    }
-    std::vector<Vec2> out(n);
-    out[0] = p[0] + normals[0] * d;
-    out[n - 1] = p[n - 1] + normals[n - 2] * d;
-    for (std::size_t i = 1; i + 1 < n; ++i) {
-        const Vec2 fallback = p[i] + normals[i - 1] * d;
-        const Vec2 d1 = p[i] - p[i - 1], d2 = p[i + 1] - p[i];
-        const double cross = d1.cross(d2);
-        if (std::fabs(cross) < 1e-12) {
-            out[i] = fallback;
-            continue;
-        }
-        const Vec2 a = p[i - 1] + normals[i - 1] * d, b = p[i] + normals[i] * d;
-        const Vec2 x = a + d1 * ((b - a).cross(d2) / cross);
-        out[i] = x.distance(p[i]) >= 6 * std::fabs(d) ? fallback : x;
-    }
-    return out;
-}
-
 std::vector<double> hiddenDash(const ZorvaDocument& doc, const DrawOptions& options) {
     const double unit = 1 / mm(doc.units);
     return {150 * unit * options.linetypeScale, -75 * unit * options.linetypeScale};

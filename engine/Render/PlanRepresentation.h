@@ -11,6 +11,7 @@
 // context (wall frames, joins, hosted openings) is built once per document
 // and shared; see context().
 
+#include "engine/Geometry/PointLists.h"
 #include "engine/Math/Vector.h"
 #include "engine/Render/DrawList.h"
 
@@ -58,10 +59,7 @@ std::vector<Vec2> wallOutline(std::int64_t id, const ZorvaDocument& doc);
 // texts or when 400 or more tiles would fit along a side.
 std::vector<DrawItem> tileGrid(const std::map<std::string, std::string>& props, const std::vector<Vec2>& boundary,
                                const std::vector<std::vector<Vec2>>& holes, const ZorvaDocument& doc, RGBA color);
-// An open polyline offset by d (positive to the left of travel), square ends,
-// one point per kept input point; inner corners mitred unless parallel or the
-// mitre lies 6·|d| or farther, then moved along the incoming segment's normal.
-std::vector<Vec2> offsetPolyline(const std::vector<Vec2>& points, double d);
+// offsetPolyline: engine/Geometry/PointLists.h (family forms offset paths too).
 // Hidden and overhead lines: 150 mm dash, 75 mm gap in drawing units, times
 // the options' line-type scale.
 std::vector<double> hiddenDash(const ZorvaDocument& doc, const DrawOptions& options);

@@ -321,6 +321,11 @@ void component(Sheet& s, const ComponentGeom& g) {
         s.items.insert(s.items.end(), items.begin(), items.end());
         drawn = true;
     }
+    if (const auto& familyLines = RenderServices::hooks().familyPlanLines; !drawn && !g.block && familyLines)
+        if (auto lines = familyLines(s.element, s.doc); lines && !lines->empty()) {
+            for (auto& line : *lines) s.stroke(std::move(line.points), line.closed, line.dashed ? s.hidden() : s.pen());
+            drawn = true;
+        }
     if (!drawn && g.path && g.path->size() >= 2) {
         s.stroke(g.worldPath(), false, s.pen());
         drawn = true;

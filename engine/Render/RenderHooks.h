@@ -36,6 +36,14 @@ struct ElementPass {
     bool otherLevels = false;
 };
 
+// One plan line of a family instance, placed: an outline (closed) or a
+// symbolic line, dashed or not.
+struct FamilyPlanLine {
+    std::vector<Vec2> points;
+    bool closed = false;
+    bool dashed = false;
+};
+
 struct RenderHooks {
     // ---- the document drawn --------------------------------------------------
     // (The associative updaters reach the draw list through
@@ -88,6 +96,10 @@ struct RenderHooks {
     // position and system name. Fallback: none.
     std::function<std::vector<std::pair<Vec2, std::string>>(const BIMElement&, const ZorvaDocument&)>
         componentConnectors;
+    // The plan of a component showing a document family: its outlines and
+    // symbolic lines; none when it is no such instance. Fallback: none (the
+    // component's rectangle).
+    std::function<std::optional<std::vector<FamilyPlanLine>>(const BIMElement&, const ZorvaDocument&)> familyPlanLines;
     // The outline of a structural section in the column's own frame (centred
     // on the origin). Fallback: none, and the column is its rectangle.
     std::function<std::optional<std::vector<Vec2>>(std::string_view)> structuralSection;

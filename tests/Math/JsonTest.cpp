@@ -52,6 +52,16 @@ TEST(JsonWriteTest, PrettySortedAndEscapes) {
               "{\n  \"a\": [\n    1,\n    \"x/y\"\n  ],\n  \"b\": 1,\n  \"c\": {}\n}");
     EXPECT_EQ(Json::write(boost::json::value("q\"\\\n\x01")), R"("q\"\\\n\u0001")");
     EXPECT_EQ(Json::write(boost::json::object{{"a/b", "x/y"}}, {.escapeSlashes = true}), R"({"a\/b":"x\/y"})");
+    // Both slash forms read back alike.
+    EXPECT_EQ(Json::parse(R"({"a\/b":"x\/y"})"), Json::parse(R"({"a/b":"x/y"})"));
+}
+
+TEST(JsonWriteTest, FiniteOnlyRefusesNonFiniteNumbers) {
+    const boost::json::value bad = boost::json::array{1.5, std::numeric_limits<double>::infinity()};
+    EXPECT_EQ(Json::write(bad), R"([1.5,"inf"])");
+    EXPECT_THROW(Json::write(bad, {.finiteOnly = true}), JsonError);
+    EXPECT_THROW(Json::write(boost::json::object{{"n", std::nan("")}}, {.pretty = true, .finiteOnly = true}), JsonError);
+    EXPECT_EQ(Json::write(boost::json::value(2.5), {.finiteOnly = true}), "2.5");
 }
 
 TEST(JsonWriteTest, SortsKeysAtEveryDepthAndSize) {
