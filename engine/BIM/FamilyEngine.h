@@ -123,15 +123,10 @@ std::size_t count(std::string_view family, const ZorvaDocument& doc);
 // The plan lines of a component of a document family, placed: its outlines
 // (closed) and symbolic lines; none when the element is no such instance.
 std::optional<std::vector<FamilySymbolLine>> planLines(const BIMElement& element, const ZorvaDocument& doc);
-// Fills the mesh builder's family hooks and the profile hook. Start-up calls
-// it once; calling it again changes nothing.
+// Fills the mesh builder's family hooks, the profile hook and the family
+// slot of the building-model updater chain. Start-up calls it once; calling
+// it again changes nothing.
 void install();
-
-// The updater's place in the building-model updater chain (slot 6), and
-// the call that hands it over: `put(kChainSlot, updateAll)`. The chain's
-// start-up calls it with its own slot setter.
-inline constexpr int kChainSlot = 6;
-void registerUpdater(const std::function<void(int, std::function<bool(ZorvaDocument&)>)>& put);
 
 }  // namespace FamilyInstances
 }  // namespace zorva

@@ -9,6 +9,7 @@
 // the detail level, the family's name, the instance's type and its "fp."
 // values. A family's content is hashed once per families table.
 
+#include "engine/BIM/BIMUpdaters.h"
 #include "engine/BIM/FamilyEngine.h"
 
 #include "engine/BIM/ProfileLibrary.h"
@@ -245,10 +246,6 @@ std::optional<std::vector<FamilySymbolLine>> planLines(const BIMElement& element
     return lines;
 }
 
-void registerUpdater(const std::function<void(int, std::function<bool(ZorvaDocument&)>)>& put) {
-    put(kChainSlot, [](ZorvaDocument& doc) { return updateAll(doc); });
-}
-
 void install() {
     MeshHooks& hooks = MeshServices::hooks();
     hooks.familyGroups = [](const BIMElement& element, const ComponentGeom& g, const ZorvaDocument& doc, double z0) {
@@ -264,6 +261,7 @@ void install() {
     hooks.profileOutline = [](std::string_view name, double width, double height, const ZorvaDocument& doc) {
         return ProfileLibrary::outline(name, width, height, &doc);
     };
+    BIMUpdaters::chain().familyInstances.update = [](ZorvaDocument& doc) { return updateAll(doc); };
 }
 
 }  // namespace FamilyInstances

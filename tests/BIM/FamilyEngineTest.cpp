@@ -1,5 +1,6 @@
 #include "engine/BIM/FamilyEngine.h"
 
+#include "engine/BIM/BIMUpdaters.h"
 #include "engine/BIM/ElementShapes.h"
 #include "engine/BIM/WallFrame.h"
 #include "engine/Math/Format.h"
@@ -248,14 +249,12 @@ TEST_F(FamilyInstancesTest, UpdateAllFollowsTheFamily) {
     EXPECT_EQ(FamilyInstances::count("CABINET", doc), 2u);
 }
 
-TEST_F(FamilyInstancesTest, HandsItsUpdaterToChainSlotSix) {
-    int slot = 0;
-    std::function<bool(ZorvaDocument&)> updater;
-    FamilyInstances::registerUpdater([&](int at, std::function<bool(ZorvaDocument&)> f) {
-        slot = at;
-        updater = std::move(f);
-    });
-    EXPECT_EQ(slot, 6);
+TEST_F(FamilyInstancesTest, FillsTheFamilySlotOfTheUpdaterChain) {
+    const BIMUpdaters::Chain saved = BIMUpdaters::chain();
+    BIMUpdaters::chain() = {};
+    FamilyInstances::install();
+    const auto updater = BIMUpdaters::chain().familyInstances.update;
+    BIMUpdaters::chain() = saved;
     doc.families.mut().push_back(familyOf("Cabinet", {boxForm("Body", 800, 600, 720)}));
     place("Cabinet");
     ASSERT_TRUE(updater);
