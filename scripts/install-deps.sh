@@ -27,6 +27,8 @@ if [ "${1:-}" = "--tests" ]; then
     jq  # checks the layer-state files LAYERSTATE exports
     assimp-utils admesh  # read back the OBJ, STL, GLB and 3MF files the mesh writers make
     qpdf poppler-utils  # check and render the PDF files the writer makes
+    imagemagick netpbm libjpeg-turbo-progs  # make the picture decoders' fixtures (tests/IO/data/pictures)
+    pngcheck python3-pil  # check and read back the PNG files the raster export writes
   )
   # The agent-server tests drive zorva-cli with the official MCP client on
   # Node.js; a machine that already has node and npm (any source) keeps them.
