@@ -53,6 +53,7 @@ TEST(RGBAImage, PNGColourTypeResolutionAndRoundTrip) {
     const auto plain = image.pngData();
     EXPECT_EQ(std::string(plain.begin() + 37, plain.begin() + 41), "IDAT");
 
+    image.dpi = 72;
     image.pixels[7] = 100;  // one pixel not opaque
     EXPECT_EQ(colourType(image.pngData()), 6);
     RGBAImage back = RGBAImage::decodePNG(image.pngData());
