@@ -32,6 +32,7 @@
 #include "engine/IO/MeshFormats.h"
 #include "engine/IO/PDFImport.h"
 #include "engine/IO/PDFWriter.h"
+#include "engine/IO/PlanImageExport.h"
 #include "engine/IO/PointCloudStream.h"
 #include "engine/Render/DimensionPrimitives.h"
 #include "engine/Render/DraftingRenderer.h"
@@ -96,6 +97,7 @@ void install() {
         MeshFormats::install();       // obj, stl, glb/gltf and 3mf rows of the file tables
         PDFWriter::registerExport();  // the "pdf" row of the document writer
         PDFImport::registerImport();  // the "pdf" row of the import dispatch
+        PlanImageExport::registerExport();  // the "png" row of the document writer
         ZorvaPackage::registerFormat();  // the "zorvaz" rows of the document reader and writer
         PointCloudStream::registerImport();  // the "las" row of the import dispatch
         GeometryServices::hooks().constructionBasePoint = [](const Entity& e) -> std::optional<Vec2> { if (auto line = ConstructionLines::info(e)) return line->base; return std::nullopt; };
