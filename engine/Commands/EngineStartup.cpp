@@ -31,6 +31,7 @@
 #include "engine/Analysis/EditTime.h"
 #include "engine/IO/MeshFormats.h"
 #include "engine/IO/PDFImport.h"
+#include "engine/IO/ImageHeader.h"
 #include "engine/IO/PDFWriter.h"
 #include "engine/IO/PlanImageExport.h"
 #include "engine/IO/PointCloudStream.h"
@@ -98,6 +99,7 @@ void install() {
         PDFWriter::registerExport();  // the "pdf" row of the document writer
         PDFImport::registerImport();  // the "pdf" row of the import dispatch
         PlanImageExport::registerExport();  // the "png" row of the document writer
+        ImagePlacement::registerImport();   // the "image" row of the import dispatch
         ZorvaPackage::registerFormat();  // the "zorvaz" rows of the document reader and writer
         PointCloudStream::registerImport();  // the "las" row of the import dispatch
         GeometryServices::hooks().constructionBasePoint = [](const Entity& e) -> std::optional<Vec2> { if (auto line = ConstructionLines::info(e)) return line->base; return std::nullopt; };
