@@ -34,6 +34,7 @@
 #include "engine/IO/ImageHeader.h"
 #include "engine/IO/PDFWriter.h"
 #include "engine/IO/PlanImageExport.h"
+#include "engine/IO/SVGImporter.h"
 #include "engine/IO/PointCloudStream.h"
 #include "engine/Render/DimensionPrimitives.h"
 #include "engine/Render/DraftingRenderer.h"
@@ -100,6 +101,7 @@ void install() {
         PDFImport::registerImport();  // the "pdf" row of the import dispatch
         PlanImageExport::registerExport();  // the "png" row of the document writer
         ImagePlacement::registerImport();   // the "image" row of the import dispatch
+        SVGImporter::registerImport();      // the "svg" row of the import dispatch
         ZorvaPackage::registerFormat();  // the "zorvaz" rows of the document reader and writer
         PointCloudStream::registerImport();  // the "las" row of the import dispatch
         GeometryServices::hooks().constructionBasePoint = [](const Entity& e) -> std::optional<Vec2> { if (auto line = ConstructionLines::info(e)) return line->base; return std::nullopt; };
