@@ -1,5 +1,6 @@
 #include "engine/IO/RasterImage.h"
 
+#include "engine/IO/JPEGDecoder.h"
 #include "engine/IO/RawDeflate.h"
 #include "tests/IO/PictureTestSupport.h"
 
@@ -189,4 +190,37 @@ TEST(RasterImageWrite, GreyPNGReadsBackAndPassesPngcheck) {
     const auto file = PT::scratchFile("ramp.png");
     PT::writeBytes(file, png);
     EXPECT_EQ(std::system(("pngcheck -q " + file.string() + " >/dev/null").c_str()), 0);
+}
+
+// Cut and damaged copies of every fixture fail with the decoders' own errors
+// or decode to whole pictures; nothing else escapes (a seed run of the fuzz
+// target's checks).
+TEST(RasterImageDecode, DamagedFixturesFailCleanly) {
+    int decoded = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(PT::fixture(""))) {
+        const Bytes original = PT::readBytes(entry.path());
+        std::vector<Bytes> variants;
+        for (std::size_t cut : {original.size() / 2, original.size() - 1, std::size_t(60), std::size_t(20)})
+            if (cut < original.size()) variants.emplace_back(original.begin(), original.begin() + std::ptrdiff_t(cut));
+        for (std::size_t step = 1; step < 12; ++step) {
+            Bytes flipped = original;
+            for (std::size_t i = step * 3; i < flipped.size(); i += step * 37) flipped[i] ^= std::uint8_t(0x5A + step);
+            variants.push_back(std::move(flipped));
+        }
+        for (const Bytes& bytes : variants) {
+            try {
+                const RasterImage image = RasterImage::decode(bytes);
+                ASSERT_EQ(image.gray.size(), std::size_t(image.width * image.height)) << entry.path();
+                ++decoded;
+            } catch (const RasterImage::DecodeError&) {
+            }
+            try {
+                const JPEGImage image = JPEGDecoder::decode(bytes);
+                ASSERT_EQ(image.rgb.size(), std::size_t(image.width * image.height * 3)) << entry.path();
+                ++decoded;
+            } catch (const JPEGDecoder::DecodeError&) {
+            }
+        }
+    }
+    EXPECT_GT(decoded, 0);
 }
