@@ -33,6 +33,7 @@
 #include "engine/IO/PDFImport.h"
 #include "engine/IO/ImageHeader.h"
 #include "engine/IO/PDFWriter.h"
+#include "engine/IO/LaserExport.h"
 #include "engine/IO/PlanImageExport.h"
 #include "engine/IO/SVGImporter.h"
 #include "engine/IO/PointCloudStream.h"
@@ -102,6 +103,7 @@ void install() {
         PlanImageExport::registerExport();  // the "png" row of the document writer
         ImagePlacement::registerImport();   // the "image" row of the import dispatch
         SVGImporter::registerImport();      // the "svg" row of the import dispatch
+        LaserExporter::registerExport();    // the "laser", "lasersvg" and "cnc" rows of the export dispatch
         ZorvaPackage::registerFormat();  // the "zorvaz" rows of the document reader and writer
         PointCloudStream::registerImport();  // the "las" row of the import dispatch
         GeometryServices::hooks().constructionBasePoint = [](const Entity& e) -> std::optional<Vec2> { if (auto line = ConstructionLines::info(e)) return line->base; return std::nullopt; };

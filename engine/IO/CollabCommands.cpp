@@ -3,6 +3,7 @@
 
 #include "engine/IO/CollabCommands.h"
 
+#include "engine/IO/LaserExport.h"
 #include "engine/IO/PDFImport.h"
 
 #include "engine/Commands/Editor.h"
@@ -463,6 +464,7 @@ std::vector<CommandDef> all() {
                                 standards(), ifcOptions(), ifcMap(),       plugins(),    scriptToJS(),
                                 gitVersions()};
     for (CommandDef& def : PDFImport::commands()) out.push_back(std::move(def));
+    out.push_back(LaserExporter::command());
     return out;
 }
 
