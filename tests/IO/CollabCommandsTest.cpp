@@ -273,7 +273,7 @@ TEST_F(CollabCommandsTest, RowsWithoutTheirWorkSaySo) {
     const std::vector<CommandDef> rows = CollabCommands::all();
     const std::vector<std::string> names{"VERSIONS", "RECOVER", "RECOVERYFILES", "JOURNAL", "MODELMERGE", "STANDARDS",
                                          "IFCOPTIONS", "IFCMAP", "PLUGINS", "SCRIPT2JS", "GITVERSION", "PDFIMPORT",
-                                         "PDFMARKUPS"};
+                                         "PDFMARKUPS", "LASEREXPORT"};
     ASSERT_EQ(rows.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(rows[i].name, names[i]);
     EXPECT_TRUE(has(run("MERGE3"), "MODELMERGE is not available yet."));
