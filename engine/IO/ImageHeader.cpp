@@ -15,11 +15,13 @@
 #include <numbers>
 
 namespace zorva {
+namespace {
+constexpr std::size_t kImageHeadBytes = 524288;  // bytes of a file that sizing looks at
+}  // namespace
+
 namespace ImageHeader {
 
 namespace {
-
-constexpr std::size_t kExamined = 524288;
 
 // Fields of the examined bytes; a field that reaches past them reads as 0.
 struct HeaderBytes {
@@ -103,7 +105,7 @@ Size jpegSize(const HeaderBytes& h) {
 }  // namespace
 
 Size size(std::span<const std::uint8_t> bytes) {
-    const HeaderBytes h{bytes.first(std::min(bytes.size(), kExamined))};
+    const HeaderBytes h{bytes.first(std::min(bytes.size(), kImageHeadBytes))};
     if (h.b.size() < 24) return std::nullopt;
     if (h.text(0, "BM")) {
         const auto height = static_cast<std::int32_t>(h.le32(22));
@@ -221,8 +223,13 @@ std::optional<ImageGeom> scaled(const ImageGeom& geom, Vec2 p1, Vec2 p2, double 
 
 Placed load(const std::filesystem::path& file, const ZorvaDocument& doc, Vec2 origin, std::optional<double> width,
             bool useWorldFile) {
-    const std::string bytes = FileImport::readBytes(file);
-    const auto pixels = ImageHeader::size(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    // Only the head of the file is read: attaching a large picture never loads it.
+    std::ifstream in(file, std::ios::binary);
+    if (!in || std::filesystem::is_directory(file)) FileImport::readBytes(file);  // throws the file system's error
+    std::vector<std::uint8_t> head(kImageHeadBytes);
+    in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
+    head.resize(std::size_t(in.gcount()));
+    const auto pixels = ImageHeader::size(head);
     if (!pixels)
         throw GISImportError(file.filename().string() + " is not a PNG, JPEG, GIF, BMP, TIFF or WebP image");
     const double unitMM = mm(doc.units);
