@@ -43,6 +43,11 @@ struct JpegHuffman {
     std::array<std::int64_t, 17> valptr{};
     std::array<std::int64_t, 17> mincode{};
     std::vector<std::uint8_t> values;
+    // The walk below done ahead for every 9-bit prefix: the code length it
+    // stops at (0: longer than 9 bits) and its symbol (-1: none).
+    static constexpr int kLookupBits = 9;
+    std::array<std::int16_t, 1 << kLookupBits> lookupLength{};
+    std::array<std::int16_t, 1 << kLookupBits> lookupSymbol{};
 
     JpegHuffman() { maxcode.fill(-1); }
     JpegHuffman(const std::array<int, 16>& counts, std::vector<std::uint8_t> symbols) : values(std::move(symbols)) {
@@ -60,6 +65,16 @@ struct JpegHuffman {
             code <<= 1;
         }
         maxcode[17] = std::numeric_limits<std::int64_t>::max();
+        for (int prefix = 0; prefix < (1 << kLookupBits); ++prefix)
+            for (int l = 1; l <= kLookupBits; ++l) {
+                const std::int64_t code = prefix >> (kLookupBits - l);
+                if (code > maxcode[std::size_t(l)]) continue;
+                const std::int64_t index = valptr[std::size_t(l)] + code - mincode[std::size_t(l)];
+                lookupLength[std::size_t(prefix)] = std::int16_t(l);
+                lookupSymbol[std::size_t(prefix)] =
+                    index >= 0 && index < std::int64_t(values.size()) ? values[std::size_t(index)] : -1;
+                break;
+            }
     }
 };
 
@@ -96,6 +111,14 @@ struct JpegBits {
         return v;
     }
     std::optional<int> symbol(const JpegHuffman& table) {
+        if (count < JpegHuffman::kLookupBits) fill();
+        const auto prefix = std::size_t(buffer >> (32 - JpegHuffman::kLookupBits));
+        if (const int length = table.lookupLength[prefix]; length > 0) {
+            buffer <<= length;
+            count -= length;
+            const int symbol = table.lookupSymbol[prefix];
+            return symbol >= 0 ? std::optional<int>(symbol) : std::nullopt;
+        }
         std::int64_t code = 0;
         for (int l = 1; l <= 16; ++l) {
             code = code << 1 | receive(1);
