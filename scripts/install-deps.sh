@@ -29,6 +29,8 @@ if [ "${1:-}" = "--tests" ]; then
     qpdf poppler-utils  # check and render the PDF files the writer makes
     libifcplusplus-dev  # an independent reader of the IFC files the exporter writes
     python3-open3d  # reads the PLY files the point readers and writer use, as a cross-check
+    imagemagick netpbm libjpeg-turbo-progs  # make the picture decoders' fixtures (tests/IO/data/pictures)
+    pngcheck python3-pil  # check and read back the PNG files the raster export writes
   )
   # The agent-server tests drive zorva-cli with the official MCP client on
   # Node.js; a machine that already has node and npm (any source) keeps them.

@@ -37,10 +37,14 @@
 #include "engine/Analysis/EditTime.h"
 #include "engine/IO/MeshFormats.h"
 #include "engine/IO/PDFImport.h"
+#include "engine/IO/ImageHeader.h"
 #include "engine/IO/PDFWriter.h"
 #include "engine/Analysis/PointCloudCommands.h"
 #include "engine/IO/CollabCommands.h"
 #include "engine/IO/PointCloudFormats.h"
+#include "engine/IO/LaserExport.h"
+#include "engine/IO/PlanImageExport.h"
+#include "engine/IO/SVGImporter.h"
 #include "engine/IO/PointCloudStream.h"
 #include "engine/Render/DimensionPrimitives.h"
 #include "engine/Render/DraftingRenderer.h"
@@ -116,6 +120,10 @@ void install() {
         IFCExporter::install();       // the "ifc" row of the document writer
         PDFWriter::registerExport();  // the "pdf" row of the document writer
         PDFImport::registerImport();  // the "pdf" row of the import dispatch
+        PlanImageExport::registerExport();  // the "png" row of the document writer
+        ImagePlacement::registerImport();   // the "image" row of the import dispatch
+        SVGImporter::registerImport();      // the "svg" row of the import dispatch
+        LaserExporter::registerExport();    // the "laser", "lasersvg" and "cnc" rows of the export dispatch
         ZorvaPackage::registerFormat();  // the "zorvaz" rows of the document reader and writer
         PointCloudStream::registerImport();  // the "las" row of the import dispatch
         PointCloudFormats::install();        // ply, off, amf, e57, laz and text point rows of the file tables

@@ -3,6 +3,7 @@
 
 #include "engine/IO/CollabCommands.h"
 
+#include "engine/IO/LaserExport.h"
 #include "engine/IO/PDFImport.h"
 
 #include "engine/Commands/Editor.h"
@@ -458,10 +459,10 @@ void setPointCloudCommands(std::function<std::vector<CommandDef>()> source) {
 std::vector<CommandDef> all() {
     std::vector<CommandDef> out{versions(),  recover(), drawingRecovery(), journal(),    modelMerge(),
                                 standards(), ifcOptions(), ifcMap(),       plugins(),    scriptToJS(),
-                                gitVersions()};
-    for (CommandDef& def : PDFImport::commands()) out.push_back(std::move(def));
+                                gitVersions(), LaserExporter::command()};
     if (const auto& source = pointCloudCommandSource())
         for (CommandDef& def : source()) out.push_back(std::move(def));
+    for (CommandDef& def : PDFImport::commands()) out.push_back(std::move(def));
     return out;
 }
 

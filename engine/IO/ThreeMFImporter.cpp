@@ -1,6 +1,6 @@
 // The 3MF reader: the model part found through the package relationships,
-// read with expat into mesh objects, base-material groups, components and
-// build items; then every build item placed, components followed at most 15
+// read with the XML reader (XmlEvents) into mesh objects, base-material
+// groups, components and build items; then every build item placed, components followed at most 15
 // levels deep, one entity per placed object with triangles.
 //
 // A package can place one object a vast number of times (components 15 deep
@@ -9,10 +9,10 @@
 
 #include "engine/IO/MeshImporters.h"
 
+#include "engine/IO/XmlEvents.h"
 #include "engine/IO/ZipArchive.h"
 #include "engine/Math/Utf8.h"
 
-#include <expat.h>
 
 #include <array>
 #include <charconv>
@@ -251,25 +251,12 @@ std::vector<Entity> entities(std::span<const std::uint8_t> bytes, const std::str
     if (!model) throw MeshImportError::empty("3MF");
 
     ThreeMFParser parser;
-    std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> xml(XML_ParserCreate(nullptr),
-                                                                                       &XML_ParserFree);
-    XML_SetUserData(xml.get(), &parser);
-    XML_SetElementHandler(
-        xml.get(),
-        [](void* data, const XML_Char* name, const XML_Char** attrs) {
-            static_cast<ThreeMFParser*>(data)->start(name, attrs);
-        },
-        [](void* data, const XML_Char* name) { static_cast<ThreeMFParser*>(data)->end(name); });
+    XmlEvents::Handlers events;
+    // The reader's names end in a null character, as the parser's own do.
+    events.start = [&](std::string_view name, const char** attrs) { parser.start(name.data(), attrs); };
+    events.end = [&](std::string_view name) { parser.end(name.data()); };
     // A malformed document keeps what was read before the fault.
-    const auto* data = reinterpret_cast<const char*>(model->data.data());
-    std::size_t left = model->data.size();
-    while (left > 0) {
-        const int chunk = static_cast<int>(std::min<std::size_t>(left, 1 << 30));
-        if (XML_Parse(xml.get(), data, chunk, XML_FALSE) != XML_STATUS_OK) break;
-        data += chunk;
-        left -= std::size_t(chunk);
-    }
-    if (left == 0) XML_Parse(xml.get(), nullptr, 0, XML_TRUE);
+    XmlEvents::parse(std::string_view(reinterpret_cast<const char*>(model->data.data()), model->data.size()), events);
 
     Placement placement{parser, layer, scale * parser.unitMM, {}, {}};
     std::uint64_t total = 0;

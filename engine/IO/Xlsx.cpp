@@ -5,11 +5,11 @@
 
 #include "engine/IO/Xlsx.h"
 
+#include "engine/IO/XmlEvents.h"
+
 #include "engine/Drafting/TableFormulas.h"
 #include "engine/IO/ZipArchive.h"
 #include "engine/Math/Utf8.h"
-
-#include <expat.h>
 
 #include <functional>
 #include <map>
@@ -45,28 +45,21 @@ struct XmlHandlers {
     std::function<void(std::string_view)> text;
 };
 
+// Workbook parts through the engine's one XML reader, element names without
+// their namespace prefix (the reader's names end in a null character).
 void parseXml(const std::vector<std::uint8_t>& xml, XmlHandlers& handlers, const std::string& part) {
-    std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(XML_ParserCreate("UTF-8"),
-                                                                                         &XML_ParserFree);
-    if (!parser) throw XlsxError("Out of memory reading " + part);
-    XML_SetUserData(parser.get(), &handlers);
-    XML_SetElementHandler(
-        parser.get(),
-        [](void* data, const XML_Char* name, const XML_Char** attrs) {
-            auto* h = static_cast<XmlHandlers*>(data);
-            if (h->start) h->start(localName(name), attrs);
-        },
-        [](void* data, const XML_Char* name) {
-            auto* h = static_cast<XmlHandlers*>(data);
-            if (h->end) h->end(localName(name));
-        });
-    XML_SetCharacterDataHandler(parser.get(), [](void* data, const XML_Char* s, int length) {
-        auto* h = static_cast<XmlHandlers*>(data);
-        if (h->text) h->text(std::string_view(s, static_cast<std::size_t>(length)));
-    });
-    const auto* bytes = reinterpret_cast<const char*>(xml.data());
-    if (XML_Parse(parser.get(), bytes, static_cast<int>(xml.size()), XML_TRUE) != XML_STATUS_OK)
-        throw XlsxError("Bad XML in " + part + ": " + XML_ErrorString(XML_GetErrorCode(parser.get())));
+    XmlEvents::Handlers events;
+    events.start = [&](std::string_view name, const char** attrs) {
+        if (handlers.start) handlers.start(localName(name.data()), attrs);
+    };
+    events.end = [&](std::string_view name) {
+        if (handlers.end) handlers.end(localName(name.data()));
+    };
+    events.text = [&](std::string_view text) {
+        if (handlers.text) handlers.text(text);
+    };
+    const std::string_view bytes(reinterpret_cast<const char*>(xml.data()), xml.size());
+    if (auto error = XmlEvents::parse(bytes, events)) throw XlsxError("Bad XML in " + part + ": " + *error);
 }
 
 std::vector<std::string> sharedStrings(const std::map<std::string, const ZipArchive::Entry*>& parts) {

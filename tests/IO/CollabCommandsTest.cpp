@@ -5,6 +5,7 @@
 #include "IO/ArchiveTestSupport.h"
 
 #include "engine/Commands/InputParser.h"
+#include "engine/Analysis/PointCloudCommands.h"
 #include "engine/IO/CollabCommands.h"
 #include "engine/IO/DocumentCompare.h"
 #include "engine/IO/DocumentHistory.h"
@@ -270,10 +271,12 @@ TEST_F(CollabCommandsTest, GitVersionCommitsListsComparesAndChecksOut) {
 }
 
 TEST_F(CollabCommandsTest, RowsWithoutTheirWorkSaySo) {
+    CollabCommands::setPointCloudCommands(PointCloudCommands::all);  // as start-up hands them in
     const std::vector<CommandDef> rows = CollabCommands::all();
-    const std::vector<std::string> names{"VERSIONS", "RECOVER", "RECOVERYFILES", "JOURNAL", "MODELMERGE", "STANDARDS",
-                                         "IFCOPTIONS", "IFCMAP", "PLUGINS", "SCRIPT2JS", "GITVERSION", "PDFIMPORT",
-                                         "PDFMARKUPS"};
+    const std::vector<std::string> names{"VERSIONS",   "RECOVER",   "RECOVERYFILES", "JOURNAL",     "MODELMERGE",
+                                         "STANDARDS",  "IFCOPTIONS", "IFCMAP",       "PLUGINS",     "SCRIPT2JS",
+                                         "GITVERSION", "LASEREXPORT", "POINTCLOUDVIEW", "PCPLANE",   "SCANTOBIM",
+                                         "PDFIMPORT",  "PDFMARKUPS"};
     ASSERT_EQ(rows.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(rows[i].name, names[i]);
     EXPECT_TRUE(has(run("MERGE3"), "MODELMERGE is not available yet."));

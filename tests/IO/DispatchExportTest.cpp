@@ -68,7 +68,7 @@ TEST(DispatchExport, KnownFormatsWithoutAWriterSaySoAndWriteNothing) {
         {"dxf2018", "DXF export is not available yet"}, {"r12", "DXF R12 export is not available yet"},
         {"hpgl", "HP-GL/2 export is not available yet"}, {"usd", "USD export is not available yet"},
         {"ifczip", "IfcZIP export is not available yet"}, {"viewer", "HTML viewer export is not available yet"},
-        {"cnc", "Laser SVG export is not available yet"}, {"e57", "E57 export is not available yet"},
+        {"brp", "BREP export is not available yet"}, {"e57", "E57 export is not available yet"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(messageOf([&] { FileImport::exportDocument(doc, dir / "keep.step", c.word); }), c.message);

@@ -93,7 +93,7 @@ TEST(DispatchImport, KnownFormatsWithoutAReaderSaySo) {
         {"scene.usdz", "USD import is not available yet"},
         {"scene.glb", "glTF import is not available yet"},
         {"sheet.pdf", "PDF import is not available yet"},
-        {"photo.jpeg", "Raster image import is not available yet"},
+        {"site.dgn", "DGN import is not available yet"},
         {"scan.pts", "Point cloud import is not available yet"},
         {"survey.csv", "Point table import is not available yet"},
         {"base.zorvatemplate", "Drawing template import is not available yet"},

@@ -8,6 +8,7 @@
 
 #include "engine/Commands/InputParser.h"
 #include "engine/IO/DocumentIO.h"
+#include "engine/IO/FormatDetection.h"
 #include "engine/IO/IOCommands.h"
 #include "engine/IO/ImportDispatch.h"
 #include "engine/IO/PDFImport.h"
