@@ -1,8 +1,10 @@
-// Point clouds: sampling a large LAS file in place (ten times the file at
-// the same budget should take at most 1.5 times as long), building and querying
-// the point octree (against a scan), and seeded plane detection; reading a
-// text point file, making point entities, and the PLY and E57 writers (ten
-// times the points should take at most twelve times as long).
+// Point clouds: sampling a large LAS file in place (10,000,000 records, and
+// 100,000,000 in a 2.6 GB file written once to the temporary folder: ten
+// times the file at the same budget should take at most 1.5 times as long),
+// building and querying the point octree (against a scan), and seeded plane
+// detection; reading a text point file, making point entities, and the PLY
+// and E57 writers (ten times the points should take at most twelve times as
+// long).
 
 #include "engine/Geometry/PlaneFit.h"
 #include "engine/Geometry/PointOctree.h"
@@ -51,7 +53,7 @@ void BM_SampleLargeLas(benchmark::State& state) {
         benchmark::DoNotOptimize(sample);
     }
 }
-BENCHMARK(BM_SampleLargeLas)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleLargeLas)->Arg(1000000)->Arg(10000000)->Arg(100000000)->Unit(benchmark::kMillisecond);
 
 std::vector<Vec3> benchCloud(std::size_t n) {
     std::mt19937 rng(2);

@@ -2,7 +2,8 @@
 // 8,000 triangles and a wall cut by 40 openings in turn; weld, feature
 // edges, repair and decimation of 2,000,000 corners (and of a tenth of them,
 // to see that ten times the input costs about ten times the time); the
-// literal Delaunay scan of 3,000 survey points.
+// Delaunay triangulation of 100,000 survey points, and the literal scan it
+// replaced at 3,000.
 
 #include "engine/Model/Solid.h"
 #include "engine/Modeling/CSGSolids.h"
@@ -99,14 +100,26 @@ void BM_Decimate(benchmark::State& state) {
 }
 BENCHMARK(BM_Decimate)->Arg(75)->Arg(236)->Unit(benchmark::kMillisecond);
 
-void BM_TerrainDelaunay(benchmark::State& state) {
+std::vector<Vec2> terrainBenchPoints(std::int64_t count) {
     std::mt19937 random(71);
     std::uniform_real_distribution<double> coordinate(0, 100000);
-    std::vector<Vec2> points(std::size_t(state.range(0)));
+    std::vector<Vec2> points(static_cast<std::size_t>(count));
     for (Vec2& p : points) p = {coordinate(random), coordinate(random)};
+    return points;
+}
+
+void BM_TerrainDelaunay(benchmark::State& state) {
+    const auto points = terrainBenchPoints(state.range(0));
     for (auto _ : state) benchmark::DoNotOptimize(Terrain::delaunay(points));
 }
-BENCHMARK(BM_TerrainDelaunay)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerrainDelaunay)->Arg(3000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The literal scan of every triangle for every point, O(n²).
+void BM_TerrainDelaunayScan(benchmark::State& state) {
+    const auto points = terrainBenchPoints(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(Terrain::delaunayScan(points));
+}
+BENCHMARK(BM_TerrainDelaunayScan)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zorva

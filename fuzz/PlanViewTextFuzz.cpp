@@ -19,7 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::size_t cells = 0;
     for (const auto& row : ArchitectureCommands::parseCSV(text)) cells += row.size();
-    if (size > 0 && cells == 0 && text.find('"') == std::string::npos) std::abort();
+    // Carriage returns are line-end bytes, dropped outside quotes: a text of
+    // nothing else has no rows.
+    if (cells == 0 && text.find_first_not_of('\r') != std::string::npos && text.find('"') == std::string::npos)
+        std::abort();
     (void)VisibilityGraphics::parseOverride(text);
 
     ZorvaDocument doc;

@@ -4,6 +4,7 @@
 #include "engine/Math/Utf8.h"
 
 #include <cctype>
+#include <charconv>
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -75,6 +76,12 @@ Material material(std::string_view name, const std::vector<Material>& materials)
     for (const Material& m : materials)
         if (TextCase::equalIgnoringCase(m.name, name)) return m;
     return defaultMaterial(name);
+}
+
+void appendIndex(std::string& out, std::uint64_t value) {
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    out.append(buffer, std::size_t(end - buffer));
 }
 
 }  // namespace zorva::MeshExport

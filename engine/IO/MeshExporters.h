@@ -37,6 +37,9 @@ Material material(std::string_view name, const std::vector<Material>& materials)
 // 0.8 grey, roughness 0.8, texture scale 1000, "SOLID", named `name`
 // ("Default" when empty).
 Material defaultMaterial(std::string_view name);
+// The decimal digits of `value` appended to `out`: the index lists of the
+// text formats, millions of them into one buffer.
+void appendIndex(std::string& out, std::uint64_t value);
 
 // A model the file format cannot hold (a GLB past 4 GiB, a mesh past 2^32
 // positions): refused whole rather than written damaged.

@@ -32,11 +32,6 @@ void appendObjTriple(std::string& out, const char* keyword, double a, double b, 
     out += '\n';
 }
 
-void appendObjIndex(std::string& out, std::uint64_t n) {
-    char buffer[24];
-    const int length = std::snprintf(buffer, sizeof buffer, "%llu", static_cast<unsigned long long>(n));
-    out.append(buffer, std::size_t(length));
-}
 
 // "%.6e", or "0" for what is not a finite number.
 void appendStlNumber(std::string& out, double v) {
@@ -104,6 +99,12 @@ Files exportOBJ(const std::vector<MeshGroup>& groups, const std::vector<Material
     const double s = unitMM / 1000;
     std::uint64_t nextV = 1, nextT = 1, nextN = 1;
     std::vector<std::string> used;
+    // About the text's size, so a file of millions of lines grows once.
+    std::size_t estimate = 0;
+    for (const MeshGroup& group : groups)
+        estimate += 40 * (group.mesh.positions.size() + group.mesh.normals.size()) + 24 * group.mesh.uvs.size() +
+                    12 * group.mesh.indices.size() + 64;
+    out.reserve(out.size() + estimate);
 
     for (std::size_t k = 0; k < groups.size(); ++k) {
         const MeshGroup& group = groups[k];
@@ -139,14 +140,14 @@ Files exportOBJ(const std::vector<MeshGroup>& groups, const std::vector<Material
             for (std::size_t c = 0; c < 3; ++c) {
                 const std::uint64_t i = tris[t + c];
                 out += ' ';
-                appendObjIndex(out, i + nextV);
+                MeshExport::appendIndex(out, i + nextV);
                 if (uvs) {
                     out += '/';
-                    appendObjIndex(out, i + nextT);
+                    MeshExport::appendIndex(out, i + nextT);
                 }
                 if (normals) {
                     out += uvs ? "/" : "//";
-                    appendObjIndex(out, i + nextN);
+                    MeshExport::appendIndex(out, i + nextN);
                 }
             }
             out += '\n';

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 namespace zorva {
 
@@ -323,7 +324,10 @@ const std::vector<PDFFile::Page>& PDFFile::pages() {
     std::sort(numbers.begin(), numbers.end());
 
     // The walk of the page tree: inherited box and resources, depth-limited
-    // so a cyclic tree ends.
+    // so a cyclic tree ends. Each Pages node is expanded once: a node listed
+    // twice in its own Kids (or shared down a chain) would otherwise double
+    // the walk at every level.
+    std::unordered_set<const PDFDict*> expanded;
     auto walk = [&](auto&& self, const PDFObj* node, std::optional<BBox2> box, const PDFDict* resources,
                     int depth) -> void {
         if (depth >= kPdfPageDepth) return;
@@ -336,7 +340,7 @@ const std::vector<PDFFile::Page>& PDFFile::pages() {
         auto type = d->find("Type");
         if ((type != d->end() && type->second.isName("Pages")) || d->count("Kids")) {
             auto kidsEntry = d->find("Kids");
-            if (kidsEntry == d->end()) return;
+            if (kidsEntry == d->end() || !expanded.insert(d).second) return;
             const PDFObj* kids = resolve(&kidsEntry->second);
             if (kids && kids->kind == PDFObj::Kind::array)
                 for (const PDFObj& kid : *kids->array) self(self, &kid, box, resources, depth + 1);

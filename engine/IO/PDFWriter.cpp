@@ -254,7 +254,9 @@ std::optional<std::pair<int, int>> jpegSize(std::string_view data) {
 
 void draw(const std::vector<DrawEntry>& entries, const Frame& frame, Page& into, double lineweightScale,
           const std::optional<BBox2>& clip) {
-    std::string out;
+    // Straight into the page: a plan's content runs to tens of megabytes, and
+    // a copy of it costs as much as writing it.
+    std::string& out = into.ops;
     for (const DrawEntry& entry : entries) {
         if (clip && !entry.bounds.isEmpty() &&
             (entry.bounds.max.x < clip->min.x || clip->max.x < entry.bounds.min.x ||
@@ -272,7 +274,6 @@ void draw(const std::vector<DrawEntry>& entries, const Frame& frame, Page& into,
             }
         }
     }
-    into.ops += out;
 }
 
 // ---- file assembly ------------------------------------------------------------------
@@ -284,6 +285,7 @@ std::string write(const std::vector<Page>& pages, std::string_view title) {
 std::string write(const std::vector<Page>& pages, std::string_view title, std::chrono::system_clock::time_point now) {
     std::string file = "%PDF-1.4\n%\xC3\xA2\xC3\xA3\xC3\x8F\xC3\x93\n";
     std::vector<std::string> bodies;
+    std::vector<const std::string*> streams;  // per body: the stream data that follows it, if any
     auto ref = [](std::size_t number) { return std::to_string(number) + " 0 R"; };
 
     // Numbers: 1 catalog, 2 page tree, 3 and 4 fonts, 5 information, then
@@ -322,18 +324,35 @@ std::string write(const std::vector<Page>& pages, std::string_view title, std::c
         }
         body += " >> >>";
         bodies.push_back(std::move(body));
-        bodies.push_back("<< /Length " + std::to_string(page.ops.size()) + " >>\nstream\n" + page.ops + "\nendstream");
-        for (const Image& image : page.images)
+        streams.resize(bodies.size());
+        bodies.push_back("<< /Length " + std::to_string(page.ops.size()) + " >>\nstream\n");
+        streams.push_back(&page.ops);
+        for (const Image& image : page.images) {
             bodies.push_back("<< /Type /XObject /Subtype /Image /Width " + std::to_string(image.width) + " /Height " +
                              std::to_string(image.height) +
                              " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length " +
-                             std::to_string(image.data.size()) + " >>\nstream\n" + image.data + "\nendstream");
+                             std::to_string(image.data.size()) + " >>\nstream\n");
+            streams.push_back(&image.data);
+        }
     }
+    streams.resize(bodies.size());
 
+    // The file is sized once and the stream data appended in place (page
+    // contents run to tens of megabytes).
+    std::size_t total = file.size() + 64 * bodies.size() + 20 * (bodies.size() + 1) + 128;
+    for (std::size_t i = 0; i < bodies.size(); ++i) total += bodies[i].size() + (streams[i] ? streams[i]->size() : 0);
+    file.reserve(total);
     std::vector<std::size_t> offsets;
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         offsets.push_back(file.size());
-        file += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+        file += std::to_string(i + 1);
+        file += " 0 obj\n";
+        file += bodies[i];
+        if (streams[i]) {
+            file += *streams[i];
+            file += "\nendstream";
+        }
+        file += "\nendobj\n";
     }
     const std::size_t xref = file.size();
     file += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";

@@ -134,10 +134,16 @@ std::string modelXML(const std::vector<MeshGroup>& groups, const std::vector<Mat
             objects += "\"/>";
         }
         objects += "</vertices><triangles>";
-        for (std::size_t t = 0; t < welded.indices.size(); t += 3)
-            objects += "<triangle v1=\"" + std::to_string(welded.indices[t]) + "\" v2=\"" +
-                       std::to_string(welded.indices[t + 1]) + "\" v3=\"" + std::to_string(welded.indices[t + 2]) +
-                       "\"/>";
+        for (std::size_t t = 0; t < welded.indices.size(); t += 3) {
+            // Welded indices count up from 0, never negative.
+            objects += "<triangle v1=\"";
+            MeshExport::appendIndex(objects, std::uint64_t(welded.indices[t]));
+            objects += "\" v2=\"";
+            MeshExport::appendIndex(objects, std::uint64_t(welded.indices[t + 1]));
+            objects += "\" v3=\"";
+            MeshExport::appendIndex(objects, std::uint64_t(welded.indices[t + 2]));
+            objects += "\"/>";
+        }
         objects += "</triangles></mesh></object>\n";
         items += "<item objectid=\"" + id + "\"/>";
     }
@@ -149,7 +155,9 @@ std::string modelXML(const std::vector<MeshGroup>& groups, const std::vector<Mat
     }
     if (used.empty()) bases = "<base name=\"Default\" displaycolor=\"#CCCCCCFF\"/>";
 
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    std::string out;
+    out.reserve(objects.size() + items.size() + bases.size() + name.size() * 6 + 512);
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out += "<model unit=\"millimeter\" xml:lang=\"en-US\" "
            "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\">\n";
     out += "<metadata name=\"Title\">" + SVGExporter::xml(name) + "</metadata>\n";

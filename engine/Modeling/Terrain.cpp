@@ -1,9 +1,18 @@
 // Terrain triangulation: incremental Delaunay insertion (Bowyer–Watson) into
 // a super-triangle 40 plan extents wide, points taken in x order. Each point
 // removes the triangles whose circumcircle holds it and fans the hole's rim
-// to it. The scan over the triangle list is the literal one: triangles keep
-// list order, which decides the order of the output, and files built from it
-// reproduce.
+// to it. Triangles keep list order (creation order: removal is stable and new
+// ones are appended), which decides the order of the output, and files built
+// from it reproduce.
+//
+// The scan for those triangles skips the ones no later point can reach: a
+// triangle whose circle lies wholly left of the smallest x still to come is
+// final and moves to a done list (the sweep of Sloan's and Watson's papers),
+// so only the front of the sweep is scanned, not the whole list. The test is
+// exact in floating point (a later point's squared distance can only be
+// larger, as rounding is monotone), so the triangles, and their order once
+// the done ones are merged back by creation number, are those of the literal
+// scan of every triangle, which `delaunayScan` keeps for comparison.
 //
 // The terrain solid closes the surface with walls along its boundary down to
 // a flat base. Boundary edges are listed in order of first use, so the walls
@@ -30,6 +39,7 @@ struct Tri {
     std::int64_t a = 0, b = 0, c = 0;
     Vec2 cc;
     double r2 = 0;
+    std::uint64_t made = 0;  // creation number: the literal list order
 };
 
 bool terrainFinite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
@@ -63,7 +73,11 @@ double planScale(const std::vector<Vec2>& points, Vec2* centre) {
 
 }  // namespace
 
-std::vector<std::array<std::int64_t, 3>> delaunay(const std::vector<Vec2>& points) {
+namespace {
+
+// One insertion run; `sweep` retires triangles no later point can reach
+// (see the top of this file), else every triangle is scanned for every point.
+std::vector<std::array<std::int64_t, 3>> terrainTriangulate(const std::vector<Vec2>& points, bool sweep) {
     const std::size_t n = points.size();
     if (n < 3) return {};
     Vec2 c;
@@ -72,11 +86,20 @@ std::vector<std::array<std::int64_t, 3>> delaunay(const std::vector<Vec2>& point
     P.push_back({c.x - 20 * m, c.y - 10 * m});
     P.push_back({c.x + 20 * m, c.y - 10 * m});
     P.push_back({c.x, c.y + 20 * m});
-    std::vector<Tri> tris;
-    if (auto super = terrainMake(P, std::int64_t(n), std::int64_t(n + 1), std::int64_t(n + 2), m)) tris.push_back(*super);
+    std::vector<Tri> tris, done;
+    std::uint64_t made = 0;
+    if (auto super = terrainMake(P, std::int64_t(n), std::int64_t(n + 1), std::int64_t(n + 2), m)) {
+        tris.push_back(*super);
+        tris.back().made = made++;
+    }
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) { return points[i].x < points[j].x; });
+    // The smallest finite x from each place in the order on: with NaN among
+    // the points the order need not be sorted, and this bound still holds.
+    std::vector<double> restMinX(n + 1, kInfinity);
+    for (std::size_t k = n; k-- > 0;)
+        restMinX[k] = terrainFinite(points[order[k]]) ? std::min(restMinX[k + 1], points[order[k]].x) : restMinX[k + 1];
     std::vector<std::size_t> inserted;
     const double duplicate = m * 1e-9;
     struct RimEdge {
@@ -84,44 +107,69 @@ std::vector<std::array<std::int64_t, 3>> delaunay(const std::vector<Vec2>& point
     };
     std::vector<RimEdge> rim;
     std::unordered_map<MeshKeys::Pair, int, MeshKeys::PairHash> uses;
-    std::vector<char> bad;
-    for (std::size_t i : order) {
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = order[k];
         const Vec2 p = points[i];
         if (!terrainFinite(p)) continue;
         bool twin = false;
-        for (std::size_t k = inserted.size() > 8 ? inserted.size() - 8 : 0; k < inserted.size(); ++k)
-            if ((points[inserted[k]] - p).length() < duplicate) twin = true;
+        for (std::size_t q = inserted.size() > 8 ? inserted.size() - 8 : 0; q < inserted.size(); ++q)
+            if ((points[inserted[q]] - p).length() < duplicate) twin = true;
         if (twin) continue;
         inserted.push_back(i);
         rim.clear();
         uses.clear();
-        bad.assign(tris.size(), 0);
-        for (std::size_t t = 0; t < tris.size(); ++t) {
-            if (!((p - tris[t].cc).lengthSquared() < tris[t].r2 * 1.000000000001)) continue;
-            bad[t] = 1;
-            for (auto [u, w] : {std::pair{tris[t].a, tris[t].b}, std::pair{tris[t].b, tris[t].c}, std::pair{tris[t].c, tris[t].a}}) {
-                rim.push_back({u, w});
-                ++uses[MeshKeys::undirected(u, w)];
-            }
-        }
+        const double laterX = restMinX[k + 1];
         std::size_t keep = 0;
-        for (std::size_t t = 0; t < tris.size(); ++t)
-            if (!bad[t]) tris[keep++] = tris[t];
+        for (std::size_t t = 0; t < tris.size(); ++t) {
+            const Tri& tri = tris[t];
+            if ((p - tri.cc).lengthSquared() < tri.r2 * 1.000000000001) {
+                for (auto [u, w] : {std::pair{tri.a, tri.b}, std::pair{tri.b, tri.c}, std::pair{tri.c, tri.a}}) {
+                    rim.push_back({u, w});
+                    ++uses[MeshKeys::undirected(u, w)];
+                }
+                continue;
+            }
+            const double dx = laterX - tri.cc.x;
+            if (sweep && dx >= 0 && dx * dx >= tri.r2 * 1.000000000001) {
+                done.push_back(tri);
+                continue;
+            }
+            tris[keep++] = tri;
+        }
         tris.resize(keep);
         for (const RimEdge& e : rim) {
             if (uses[MeshKeys::undirected(e.u, e.w)] != 1) continue;
             const Vec2 pu = P[std::size_t(e.u)];
             const double cross = (P[std::size_t(e.w)] - pu).cross(p - pu);
             if (!(std::fabs(cross) >= 1e-18 * m * m)) continue;
-            const auto made = cross > 0 ? terrainMake(P, e.u, e.w, std::int64_t(i), m) : terrainMake(P, e.u, std::int64_t(i), e.w, m);
-            if (made) tris.push_back(*made);
+            const auto tri = cross > 0 ? terrainMake(P, e.u, e.w, std::int64_t(i), m) : terrainMake(P, e.u, std::int64_t(i), e.w, m);
+            if (tri) {
+                tris.push_back(*tri);
+                tris.back().made = made++;
+            }
         }
+    }
+    if (!done.empty()) {
+        std::sort(done.begin(), done.end(), [](const Tri& x, const Tri& y) { return x.made < y.made; });
+        const std::size_t front = done.size();
+        done.insert(done.end(), tris.begin(), tris.end());
+        std::inplace_merge(done.begin(), done.begin() + std::ptrdiff_t(front), done.end(),
+                           [](const Tri& x, const Tri& y) { return x.made < y.made; });
+        tris.swap(done);
     }
     std::vector<std::array<std::int64_t, 3>> out;
     const auto limit = std::int64_t(n);
     for (const Tri& t : tris)
         if (t.a < limit && t.b < limit && t.c < limit) out.push_back({t.a, t.b, t.c});
     return out;
+}
+
+}  // namespace
+
+std::vector<std::array<std::int64_t, 3>> delaunay(const std::vector<Vec2>& points) { return terrainTriangulate(points, true); }
+
+std::vector<std::array<std::int64_t, 3>> delaunayScan(const std::vector<Vec2>& points) {
+    return terrainTriangulate(points, false);
 }
 
 IndexedMesh surface(const std::vector<Vec3>& points) {

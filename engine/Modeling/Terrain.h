@@ -36,6 +36,9 @@ inline constexpr int kMaxContourLevels = 2000;
 // order; duplicates (within 1e-9 of the plan extent of one of the last eight
 // points inserted) are skipped.
 std::vector<std::array<std::int64_t, 3>> delaunay(const std::vector<Vec2>& points);
+// The same by the literal scan of every triangle for every point (O(n²)),
+// kept to compare with in tests and benchmarks.
+std::vector<std::array<std::int64_t, 3>> delaunayScan(const std::vector<Vec2>& points);
 IndexedMesh surface(const std::vector<Vec3>& points);
 // The surface with walls down to the base (given, or 1000 below the lowest
 // point, or a fifth of the height range when that is more); none without

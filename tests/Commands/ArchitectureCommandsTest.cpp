@@ -129,6 +129,8 @@ TEST(ArchitectureCSVTest, RowsAndCells) {
         {"\"\"", {}},
         {"a,", {{"a", ""}}},
         {"a,b\r\nc\r\n", {{"a", "b"}, {"c"}}},
+        {"\r\r", {}},  // only line-end bytes: no row (a fuzz find)
+        {"plain text, long enough to pass the small-string buffer\r\n;", {{"plain text", " long enough to pass the small-string buffer"}, {"", ""}}},
         {"\"a\rb\"", {{"a\rb"}}},
         {"a\"bc\"d", {{"abcd"}}},
         {"\"open,quote\nstill", {{"open,quote\nstill"}}},

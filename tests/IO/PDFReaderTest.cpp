@@ -223,6 +223,11 @@ TEST(PDFFileTest, WalksPageTreesWithInheritanceAndFallsBack) {
     // A cyclic tree ends; no catalog: every Page by number, letter size.
     PDFFile cyclic(pdfFile({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R] >>"}));
     EXPECT_TRUE(cyclic.pages().empty());
+    // A node listing itself twice would double the walk at every level: each
+    // Pages node is expanded once.
+    PDFFile fanout(pdfFile({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R 3 0 R 2 0 R] >>",
+                            "<< /Type /Page >>"}));
+    EXPECT_EQ(fanout.pages().size(), 1u);
     PDFFile loose(pdfFile({"<< /Type /Page /MediaBox [0 0 10 10] >>", "(x)", "<< /Type /Page >>"}));
     ASSERT_EQ(loose.pages().size(), 2u);
     EXPECT_EQ(loose.pages()[0].mediaBox, (BBox2{{0, 0}, {612, 792}}));

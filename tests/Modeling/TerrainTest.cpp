@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace zorva {
 namespace {
@@ -44,6 +45,28 @@ TEST(TerrainTest, DelaunayTable) {
         const std::size_t expected = c.points.empty() ? 2 * points.size() - 2 - RG::convexHull(points).size() : c.triangles;
         EXPECT_EQ(tris.size(), expected) << c.name;
         for (const auto& t : tris) EXPECT_GT(planTurn(points, t), 0) << c.name;
+    }
+}
+
+// The sweep that skips finished triangles must give the literal scan's
+// triangles in the same order: random survey points, an exact grid (every
+// square's corners on one circle), a column of equal x, NaN and repeats.
+TEST(TerrainTest, DelaunaySweepMatchesLiteralScan) {
+    std::mt19937 random(48);
+    std::uniform_real_distribution<double> coordinate(0, 100000);
+    std::vector<Vec2> survey(3000);
+    for (Vec2& p : survey) p = {coordinate(random), coordinate(random)};
+    std::vector<Vec2> grid, column, poisoned = survey;
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 30; ++j) grid.push_back({i * 10.0, j * 10.0});
+    for (int i = 0; i < 200; ++i) column.push_back({i % 7 == 0 ? 5.0 : 0.0, std::sin(i) * 100});
+    for (std::size_t i = 0; i < poisoned.size(); i += 97) poisoned[i].x = std::numeric_limits<double>::quiet_NaN();
+    for (std::size_t i = 1; i < poisoned.size(); i += 89) poisoned[i] = poisoned[i - 1];
+    for (const auto& [name, points] : {std::pair{"survey", survey}, std::pair{"grid", grid}, std::pair{"column", column},
+                                       std::pair{"NaN and repeats", poisoned}}) {
+        const auto sweep = Terrain::delaunay(points);
+        EXPECT_GT(sweep.size(), points.size() / 2) << name;
+        EXPECT_EQ(sweep, Terrain::delaunayScan(points)) << name;
     }
 }
 
