@@ -54,8 +54,8 @@ struct GlbBuilder {
     std::size_t appendBytes(const void* data, std::size_t n) {
         align();
         const std::size_t offset = bin.size();
-        bin.resize(offset + n);
-        if (n) std::memcpy(bin.data() + offset, data, n);
+        const auto* first = static_cast<const std::uint8_t*>(data);
+        if (n) bin.insert(bin.end(), first, first + n);
         return offset;
     }
     std::size_t appendFloats(const std::vector<float>& v) { return appendBytes(v.data(), v.size() * sizeof(float)); }
@@ -144,6 +144,14 @@ std::optional<TextureData> textureData(const Material& material, const std::opti
 std::vector<std::uint8_t> exportGLB(const std::vector<MeshGroup>& groups, const std::vector<Material>& materials,
                                     double unitMM, const std::optional<fs::path>& textureRoot) {
     GlbBuilder glb;
+    // The binary chunk grows inside the buffer that becomes the file: its
+    // likely size (every section at its largest, plus room for the header and
+    // the JSON text) is reserved once, so a large model is neither copied on
+    // growth nor copied again behind the JSON at the end.
+    std::size_t likely = 4096;
+    for (const MeshGroup& group : groups)
+        likely += group.mesh.positions.size() * 32 + group.mesh.indices.size() * 4 + 1024;
+    glb.bin.reserve(likely);
     const double s = unitMM / 1000;
     std::map<std::string, std::int64_t> materialIndex;  // by lower-cased name
     std::map<std::string, std::int64_t> textureIndex;
@@ -277,20 +285,20 @@ std::vector<std::uint8_t> exportGLB(const std::vector<MeshGroup>& groups, const 
     const std::uint64_t total = 20 + std::uint64_t(json.size()) + (binary ? 8 + std::uint64_t(glb.bin.size()) : 0);
     if (total > std::numeric_limits<std::uint32_t>::max())
         throw MeshExport::TooLarge("The model is too large for a GLB file (more than 4 GiB).");
-    std::vector<std::uint8_t> out;
-    out.reserve(std::size_t(total));
-    putU32(out, 0x46546C67);
-    putU32(out, 2);
-    putU32(out, std::uint32_t(total));
-    putU32(out, std::uint32_t(json.size()));
-    putU32(out, 0x4E4F534A);
-    out.insert(out.end(), json.begin(), json.end());
-    if (binary) {
-        putU32(out, std::uint32_t(glb.bin.size()));
-        putU32(out, 0x004E4942);
-        out.insert(out.end(), glb.bin.begin(), glb.bin.end());
-    }
-    return out;
+    std::vector<std::uint8_t> head;
+    head.reserve(28 + json.size());
+    putU32(head, 0x46546C67);
+    putU32(head, 2);
+    putU32(head, std::uint32_t(total));
+    putU32(head, std::uint32_t(json.size()));
+    putU32(head, 0x4E4F534A);
+    head.insert(head.end(), json.begin(), json.end());
+    if (!binary) return head;
+    putU32(head, std::uint32_t(glb.bin.size()));
+    putU32(head, 0x004E4942);
+    // In place when the reserve holds the header and JSON too.
+    glb.bin.insert(glb.bin.begin(), head.begin(), head.end());
+    return std::move(glb.bin);
 }
 
 }  // namespace zorva::GLTFExporter

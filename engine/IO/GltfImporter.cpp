@@ -166,7 +166,10 @@ public:
         meshes_ = objectList(top, "meshes");
     }
 
-    std::vector<std::vector<std::uint8_t>> buffers;
+    // Views of the buffers: into the GLB bytes themselves, or into `owned`
+    // (data URIs and files beside the model), never a copy of the binary chunk.
+    std::vector<std::span<const std::uint8_t>> buffers;
+    std::vector<std::vector<std::uint8_t>> owned;
     std::vector<Mat> mats;
     std::vector<Entity> out;
 
@@ -206,11 +209,62 @@ private:
         return cache_.emplace(a, decode(a)).first->second;
     }
 
+    // Where an accessor's elements lie; `at` is null for an accessor without
+    // a buffer view (zeros, as many as the file could honestly describe).
+    struct AccessorLayout {
+        int components = 1;
+        std::size_t count = 0;
+        const std::uint8_t* at = nullptr;
+        std::int64_t stride = 0, componentType = 5126;
+        int size = 4;
+        bool normalized = false;
+
+        double value(std::size_t element, int k) const {
+            return component(at + std::size_t(std::int64_t(element) * stride) + std::size_t(k * size), componentType,
+                             normalized);
+        }
+    };
+
     Accessor decode(std::int64_t a) {
+        const AccessorLayout layout = locate(a);
+        Accessor result;
+        result.components = layout.components;
+        const std::size_t n = layout.count * std::size_t(layout.components);
+        if (!layout.at) {
+            result.values.assign(n, 0.0);
+            return result;
+        }
+        result.values.reserve(n);
+        for (std::size_t i = 0; i < layout.count; ++i)
+            for (int k = 0; k < layout.components; ++k) result.values.push_back(layout.value(i, k));
+        return result;
+    }
+
+    // The first component of each element of an index accessor, those naming
+    // one of `vertexCount` vertices, straight into the list the triangles are
+    // made of (no decoded copy of the whole accessor in between).
+    std::vector<std::int64_t> indexList(std::int64_t a, std::size_t vertexCount) {
+        const AccessorLayout layout = locate(a);
+        work_ += layout.count;
+        if (work_ > kWorkBudget) throw MeshImportError::tooLarge("glTF");
+        std::vector<std::int64_t> out;
+        if (!layout.at) {
+            if (vertexCount > 0) out.assign(layout.count, 0);
+            return out;
+        }
+        out.reserve(layout.count);
+        for (std::size_t e = 0; e < layout.count; ++e) {
+            const double v = std::trunc(layout.value(e, 0));
+            if (v >= 0 && v < double(vertexCount)) out.push_back(std::int64_t(v));
+        }
+        return out;
+    }
+
+    AccessorLayout locate(std::int64_t a) {
         if (a < 0 || a >= std::int64_t(accessors_.size()))
             throw GLTFError("accessor " + std::to_string(a) + " out of range");
         const boost::json::object& acc = *accessors_[std::size_t(a)];
-        Accessor result;
+        AccessorLayout result;
         const std::string type = [&] {
             const auto* t = member(acc, "type");
             return t && t->is_string() ? std::string(t->get_string()) : std::string("SCALAR");
@@ -220,9 +274,7 @@ private:
         const std::int64_t count = std::max<std::int64_t>(0, gltfInt(member(acc, "count")).value_or(0));
         const auto viewIndex = gltfInt(member(acc, "bufferView"));
         if (!viewIndex) {
-            // Zeros, as many as the file could honestly describe.
-            const std::size_t n = std::min<std::uint64_t>(std::uint64_t(count), fileSize_);
-            result.values.assign(n * std::size_t(result.components), 0.0);
+            result.count = std::min<std::uint64_t>(std::uint64_t(count), fileSize_);
             return result;
         }
         if (*viewIndex < 0 || *viewIndex >= std::int64_t(views_.size()))
@@ -231,7 +283,7 @@ private:
         const std::int64_t buffer = gltfInt(member(view, "buffer")).value_or(0);
         if (buffer < 0 || buffer >= std::int64_t(buffers.size()))
             throw GLTFError("buffer " + std::to_string(buffer) + " missing");
-        const std::vector<std::uint8_t>& bytes = buffers[std::size_t(buffer)];
+        const std::span<const std::uint8_t> bytes = buffers[std::size_t(buffer)];
         const std::int64_t componentType = gltfInt(member(acc, "componentType")).value_or(5126);
         const auto* normalizedValue = member(acc, "normalized");
         const bool normalized = normalizedValue && normalizedValue->is_bool() && normalizedValue->get_bool();
@@ -243,19 +295,21 @@ private:
         const std::int64_t stride = declaredStride >= element ? declaredStride : element;
         const std::int64_t viewOffset = gltfInt(member(view, "byteOffset")).value_or(0);
         const std::int64_t accOffset = gltfInt(member(acc, "byteOffset")).value_or(0);
-        if (count == 0) return result;
+        if (count == 0) {
+            result.at = bytes.data();
+            return result;
+        }
         // Overflow-safe form of (c − 1)·stride + offset + element ≤ length.
         const auto length = static_cast<long double>(bytes.size());
         const long double offset = static_cast<long double>(viewOffset) + accOffset;
         if (offset < 0 || (count - 1) * static_cast<long double>(stride) + offset + element > length)
             throw GLTFError("accessor " + std::to_string(a) + " exceeds its buffer");
-        const std::size_t base = std::size_t(offset);
-        result.values.reserve(std::size_t(count) * std::size_t(result.components));
-        for (std::int64_t i = 0; i < count; ++i)
-            for (int k = 0; k < result.components; ++k) {
-                const std::uint8_t* at = bytes.data() + base + std::size_t(i * stride) + std::size_t(k * size);
-                result.values.push_back(component(at, componentType, normalized));
-            }
+        result.count = std::size_t(count);
+        result.at = bytes.data() + std::size_t(offset);
+        result.stride = stride;
+        result.componentType = componentType;
+        result.size = size;
+        result.normalized = normalized;
         return result;
     }
 
@@ -302,22 +356,17 @@ private:
 
         std::vector<std::int64_t> indices;
         if (const auto* indexValue = member(prim, "indices")) {
-            const Accessor& list = read(gltfInt(indexValue).value_or(-1));
-            work_ += list.count();
-            if (work_ > kWorkBudget) throw MeshImportError::tooLarge("glTF");
-            indices.reserve(list.count());
-            for (std::size_t e = 0; e < list.count(); ++e) {
-                const double v = std::trunc(list.values[e * std::size_t(list.components)]);
-                if (v >= 0 && v < double(count)) indices.push_back(std::int64_t(v));
-            }
+            indices = indexList(gltfInt(indexValue).value_or(-1), count);
         } else {
             indices.resize(count);
             for (std::size_t k = 0; k < count; ++k) indices[k] = std::int64_t(k);
         }
+        // Triangle lists are filtered in place; strips and fans are unrolled.
         std::vector<std::int64_t> tris;
         const std::size_t n = indices.size();
         if (mode == 4) {
-            tris.assign(indices.begin(), indices.begin() + std::ptrdiff_t(n - n % 3));
+            indices.resize(n - n % 3);
+            tris = std::move(indices);
         } else if (n >= 3) {
             tris.reserve((n - 2) * 3);
             for (std::size_t j = 0; j + 2 < n; ++j) {
@@ -331,31 +380,41 @@ private:
         const double det = world[0] * (world[5] * world[10] - world[9] * world[6]) -
                            world[4] * (world[1] * world[10] - world[9] * world[2]) +
                            world[8] * (world[1] * world[6] - world[5] * world[2]);
-        std::vector<std::int64_t> kept;
-        kept.reserve(tris.size());
-        for (std::size_t t = 0; t + 2 < tris.size(); t += 3) {
-            std::int64_t a = tris[t], b = tris[t + 1], c = tris[t + 2];
+        indices = {};
+        // Kept triangles are written over the list behind the one being read.
+        std::vector<std::int64_t> kept = std::move(tris);
+        std::size_t keptSize = 0;
+        for (std::size_t t = 0; t + 2 < kept.size(); t += 3) {
+            std::int64_t a = kept[t], b = kept[t + 1], c = kept[t + 2];
             if (det < 0) std::swap(b, c);
             if (a == b || b == c || a == c) continue;
-            kept.insert(kept.end(), {a, b, c});
+            kept[keptSize] = a;
+            kept[keptSize + 1] = b;
+            kept[keptSize + 2] = c;
+            keptSize += 3;
         }
+        kept.resize(keptSize);
         if (kept.empty()) return;
+        if (kept.capacity() > 2 * kept.size()) kept.shrink_to_fit();
         triangles_ += kept.size() / 3;
         if (triangles_ > MeshImportLimits::kTriangleBudget) throw MeshImportError::tooLarge("glTF");
 
-        std::unordered_map<std::int64_t, std::int64_t> renumber;
-        renumber.reserve(kept.size());
+        // Vertices are numbered in order of first use; every index is below
+        // `count`, so a table by accessor element does the renumbering.
+        std::vector<std::int64_t> renumber(count, -1);
         std::vector<Vec3> vertices;
         for (std::int64_t& index : kept) {
-            const auto [it, added] = renumber.try_emplace(index, std::int64_t(vertices.size()));
-            if (added) {
+            std::int64_t& slot = renumber[std::size_t(index)];
+            if (slot < 0) {
+                slot = std::int64_t(vertices.size());
                 const std::size_t at = std::size_t(index) * std::size_t(positions.components);
                 const auto c = [&](int k) { return k < positions.components ? positions.values[at + std::size_t(k)] : 0.0; };
                 const Vec3 q = apply(world, {c(0), c(1), c(2)});
                 vertices.push_back({q.x * scale_, -q.z * scale_, q.y * scale_});
             }
-            index = it->second;
+            index = slot;
         }
+        renumber = {};
         Entity e = MeshImporter::meshEntity(layer_, std::move(vertices), std::move(kept));
         e.props["name"] = name;
         if (auto m = gltfInt(member(prim, "material")); m && *m >= 0 && *m < std::int64_t(mats.size())) {
@@ -385,15 +444,7 @@ private:
     static constexpr std::size_t kWorkBudget = MeshImportLimits::kTriangleBudget * 8;
 };
 
-std::vector<std::uint8_t> loadBuffer(const boost::json::object& buffer, std::size_t n, bool glb,
-                                     const std::optional<std::vector<std::uint8_t>>& binChunk,
-                                     const std::optional<fs::path>& baseFolder) {
-    const auto* uri = member(buffer, "uri");
-    if (!uri || !uri->is_string()) {
-        if (n == 0 && glb && binChunk) return *binChunk;
-        return {};
-    }
-    const std::string_view text = uri->get_string();
+std::vector<std::uint8_t> gltfBufferBytes(std::string_view text, std::size_t n, const std::optional<fs::path>& baseFolder) {
     if (text.starts_with("data:")) {
         const std::size_t comma = text.find(',');
         std::optional<std::vector<std::uint8_t>> decoded;
@@ -415,12 +466,26 @@ std::vector<std::uint8_t> loadBuffer(const boost::json::object& buffer, std::siz
     }
 }
 
+// A buffer's bytes: a view of the GLB binary chunk, or bytes kept in `owned`.
+std::span<const std::uint8_t> loadBuffer(const boost::json::object& buffer, std::size_t n, bool glb,
+                                         const std::optional<std::span<const std::uint8_t>>& binChunk,
+                                         const std::optional<fs::path>& baseFolder,
+                                         std::vector<std::vector<std::uint8_t>>& owned) {
+    const auto* uri = member(buffer, "uri");
+    if (!uri || !uri->is_string()) {
+        if (n == 0 && glb && binChunk) return *binChunk;
+        return {};
+    }
+    owned.push_back(gltfBufferBytes(uri->get_string(), n, baseFolder));
+    return owned.back();
+}
+
 }  // namespace
 
 std::vector<Entity> entities(std::span<const std::uint8_t> bytes, const std::optional<fs::path>& baseFolder,
                              double scale, const std::string& layer) {
     const bool glb = bytes.size() >= 12 && u32(bytes, 0) == 0x46546C67;
-    std::optional<std::vector<std::uint8_t>> binChunk;
+    std::optional<std::span<const std::uint8_t>> binChunk;
     boost::json::value root;
     if (glb) {
         std::optional<std::span<const std::uint8_t>> jsonChunk;
@@ -431,8 +496,7 @@ std::vector<Entity> entities(std::span<const std::uint8_t> bytes, const std::opt
             const std::size_t data = header + 8;
             const std::size_t end = std::size_t(std::min<std::uint64_t>(data + length, bytes.size()));
             if (type == 0x4E4F534A) jsonChunk = bytes.subspan(data, end - data);
-            if (type == 0x004E4942) binChunk = std::vector<std::uint8_t>(bytes.begin() + std::ptrdiff_t(data),
-                                                                        bytes.begin() + std::ptrdiff_t(end));
+            if (type == 0x004E4942) binChunk = bytes.subspan(data, end - data);
             const std::uint64_t next = data + ((length + 3) / 4) * 4;
             if (next > bytes.size()) break;
             header = std::size_t(next);
@@ -459,7 +523,7 @@ std::vector<Entity> entities(std::span<const std::uint8_t> bytes, const std::opt
     GltfRead read(top, bytes.size(), scale, layer);
     const auto bufferList = objectList(top, "buffers");
     for (std::size_t n = 0; n < bufferList.size(); ++n)
-        read.buffers.push_back(loadBuffer(*bufferList[n], n, glb, binChunk, baseFolder));
+        read.buffers.push_back(loadBuffer(*bufferList[n], n, glb, binChunk, baseFolder, read.owned));
     const auto materialList = objectList(top, "materials");
     for (std::size_t n = 0; n < materialList.size(); ++n) {
         Mat mat;

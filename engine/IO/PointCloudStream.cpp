@@ -30,10 +30,17 @@ constexpr std::int64_t kStreamTextReserve = 1048576;
 // memory as one line.
 constexpr std::int64_t kStreamLongestLine = 65536;
 
-// Read-ahead for records `gap` bytes apart: one buffer serves several
-// records when they are close, else each record is read alone.
+// Sampled records are read in blocks: one pread of up to this many bytes
+// serves every sampled record inside it, so the buffer stays bounded and
+// the number of system calls follows the file size over the block, not the
+// number of records.
+constexpr std::int64_t kStreamRecordBlock = 262144;
+
+// Read-ahead for records `gap` bytes apart: one block serves several records
+// when they are close, else each record is read alone (a system call costs
+// about as much as copying a few hundred kilobytes).
 std::int64_t streamReadAhead(double gap, std::int64_t recordLength) {
-    return gap < double(kStreamWindow) / 2 ? kStreamWindow : recordLength;
+    return gap < double(kStreamRecordBlock) / 2 ? kStreamRecordBlock : recordLength;
 }
 
 double plyValueAt(std::string_view record, std::int64_t offset, const std::string& type, bool big) {

@@ -245,6 +245,32 @@ TEST(GLTFImport, NodesMaterialsAxesAndIndices) {
     EXPECT_EQ(branching.size(), 99998u);
 }
 
+// Strips and fans are unrolled, degenerate triangles dropped, and vertices
+// numbered in order of first use.
+TEST(GLTFImport, StripsFansAndDegenerateTriangles) {
+    const std::vector<float> p{0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+    struct Case {
+        int mode;
+        std::vector<std::uint32_t> indices;
+        std::vector<std::int64_t> triangles;
+        std::size_t firstVertex;  // position the first vertex comes from
+    };
+    const std::vector<Case> cases{
+        {5, {0, 1, 2, 3}, {0, 1, 2, 2, 1, 3}, 0},
+        {6, {3, 0, 1, 2}, {0, 1, 2, 0, 2, 3}, 3},
+        {4, {0, 0, 1, 2, 3, 1, 7, 1}, {0, 1, 2}, 2},
+    };
+    for (const Case& c : cases) {
+        std::string scene = quadScene(12, c.indices.size(), R"({"mesh":0})");
+        scene.replace(scene.find(R"("indices":1,)"), 12, R"("indices":1,"mode":)" + std::to_string(c.mode) + ",");
+        const auto read = readGltf(gltfText(scene, positionsBuffer(p, c.indices)), std::nullopt, 1);
+        ASSERT_EQ(read.size(), 1u) << c.mode;
+        EXPECT_EQ(trianglesOf(read[0]), c.triangles) << c.mode;
+        const std::size_t f = c.firstVertex;
+        EXPECT_EQ(solidOf(read[0]).meshVertices[0], (Vec3{p[f * 3], -p[f * 3 + 2], p[f * 3 + 1]})) << c.mode;
+    }
+}
+
 TEST(GLTFImport, ErrorsOfTheFile) {
     const std::string buffer = positionsBuffer({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2});
     const std::string scene = quadScene(9, 3, R"({"mesh":0})");

@@ -371,6 +371,24 @@ TEST(PointCloudStreamTest, ThresholdDecidesSampling) {
     EXPECT_EQ(testing::messageOf([&] { PointCloudStream::load(dir / "missing.las", options, {}, 0); }).empty(), false);
 }
 
+// A file of several read blocks, sampled densely and sparsely, gives the
+// samples of the same bytes held in memory.
+TEST(PointCloudStreamTest, BlockReadsGiveTheSamplesOfMemory) {
+    testing::ScratchDir dir;
+    const auto path = dir / "blocks.las";
+    const std::string data = lasCounting(40000).bytes();
+    writeFixtureFile(path, data);
+    for (const std::int64_t maxPoints : {2, 7, 3000, 39999}) {
+        PointCloudStream::PointFileBytes file = PointCloudStream::PointFileBytes::open(path);
+        PointCloudStream::PointFileBytes memory(data);
+        const auto fromFile = PointCloudStream::sampleLAS(file, maxPoints).second;
+        const auto fromMemory = PointCloudStream::sampleLAS(memory, maxPoints).second;
+        EXPECT_EQ(fromFile.points.size(), std::size_t(maxPoints));
+        EXPECT_EQ(fromFile.points, fromMemory.points) << maxPoints;
+        EXPECT_EQ(fromFile.classes, fromMemory.classes) << maxPoints;
+    }
+}
+
 TEST(PointCloudStreamTest, TextSampleEstimatesTheTotal) {
     std::string text;
     text.reserve(30000000);
