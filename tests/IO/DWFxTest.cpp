@@ -1,5 +1,6 @@
 #include "engine/IO/DWFx.h"
 
+#include "engine/IO/ImportDispatch.h"
 #include "engine/IO/ZipArchive.h"
 #include "tests/IO/ArchiveTestSupport.h"
 
@@ -143,11 +144,9 @@ TEST(DWFxImporter, FiguresResourcesAndTransforms) {
     const auto* moved = list[3].geometry.as<LineGeom>();
     ASSERT_TRUE(moved);
     EXPECT_NEAR(moved->a.x, 2 * 25.4, 1e-9);
-    for (int i : {4}) {
-        const auto* back = list[i].geometry.as<LineGeom>();
-        ASSERT_TRUE(back);
-        EXPECT_NEAR(back->a.x, 0, 1e-9);
-    }
+    const auto* back = list[4].geometry.as<LineGeom>();
+    ASSERT_TRUE(back);
+    EXPECT_NEAR(back->a.x, 0, 1e-9);
 }
 
 TEST(DWFxImporter, GlyphRunsBecomeTexts) {
@@ -186,6 +185,20 @@ TEST(DWFxImporter, MalformedPageKeepsWhatWasRead) {
     ASSERT_EQ(list.size(), 2u);
     // Page 2 read nothing, not even its size: the default width holds.
     EXPECT_NEAR(list[1].geometry.as<LineGeom>()->a.x, 25.4 + 20 + 0 + 20, 1e-9);
+}
+
+TEST(DWFxImporter, DispatchReadsDwfxAndDwfFiles) {
+    DWFxImporter::registerImport();
+    testing::ScratchDir dir;
+    const Bytes package = dwfxPackage({{"1.fpage", fixedPage("<Path Data=\"M 0,0 L 96,0\" Stroke=\"#000000\"/>")}});
+    testing::writeFile(dir / "sheet.dwfx", package);
+    const ZorvaDocument reference;
+    const auto result = FileImport::load(dir / "sheet.dwfx", std::nullopt, reference);
+    EXPECT_EQ(result.summary, "1 DWFx entities");
+    ASSERT_EQ(result.document.entities.size(), 1u);
+    EXPECT_EQ(result.document.entities[0].id, 1);
+    testing::writeFile(dir / "old.dwf", testing::bytes("(DWF V00.55)"));
+    EXPECT_THROW(FileImport::load(dir / "old.dwf", std::nullopt, reference), DWFxImporter::DWFError);
 }
 
 }  // namespace
