@@ -38,6 +38,7 @@
 #include "engine/IO/MeshFormats.h"
 #include "engine/IO/PDFImport.h"
 #include "engine/IO/ImageHeader.h"
+#include "engine/IO/DWFx.h"
 #include "engine/IO/PDFWriter.h"
 #include "engine/Analysis/PointCloudCommands.h"
 #include "engine/IO/CollabCommands.h"
@@ -123,6 +124,7 @@ void install() {
         PlanImageExport::registerExport();  // the "png" row of the document writer
         ImagePlacement::registerImport();   // the "image" row of the import dispatch
         SVGImporter::registerImport();      // the "svg" row of the import dispatch
+        DWFxImporter::registerImport();     // the "dwfx" and "dwf" rows of the import dispatch
         LaserExporter::registerExport();    // the "laser", "lasersvg" and "cnc" rows of the export dispatch
         ZorvaPackage::registerFormat();  // the "zorvaz" rows of the document reader and writer
         PointCloudStream::registerImport();  // the "las" row of the import dispatch
