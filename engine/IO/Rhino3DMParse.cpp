@@ -37,6 +37,8 @@ constexpr std::uint32_t kR3ObjectType = 0x82000071;
 constexpr std::uint32_t kR3ObjectEnd = 0x8200007F;
 
 constexpr const char* kR3MeshClass = "4ED7D4E4-E947-11D3-BFE5-0010830122F0";
+constexpr const char* kR3BrepClass = "F06FC243-A32A-4608-9DD8-A7D2C4CE2A36";
+constexpr const char* kR3ExtrusionClass = "36F53175-72B8-4D47-BF1F-B4E6FC24F4B9";
 constexpr const char* kR3InstanceRefClass = "F9CFB638-B9D4-4340-87E3-C56E7865D96A";
 
 [[noreturn]] void notRhino() { throw Rhino3DMError("Not a Rhino 3DM file."); }
@@ -516,6 +518,10 @@ R3Geometry geometry(const std::string& classUUID, R3Reader& r, int type) {
     R3Geometry g;
     if (classUUID == kR3MeshClass) {
         g.value = std::make_shared<const R3Mesh>(mesh(r));
+    } else if (classUUID == kR3BrepClass) {
+        g.value = std::make_shared<const R3Brep>(brep(r));
+    } else if (classUUID == kR3ExtrusionClass) {
+        g.value = std::make_shared<const R3Extrusion>(extrusion(r));
     } else if (classUUID == kR3InstanceRefClass) {
         r.skip(1);
         R3InstanceRef ref;

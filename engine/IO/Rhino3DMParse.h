@@ -143,6 +143,43 @@ struct R3Surface {
     std::variant<StepBSplineSurface, R3PlaneSurface, R3RevSurface, R3SumSurface> value;
 };
 
+struct R3Brep {
+    struct Trim {
+        // Index into c2 as stored (may be negative).
+        int c2 = 0;
+        R3Interval d{0, 0};
+        int type = 0;
+    };
+    struct Loop {
+        std::vector<int> trims;
+        int type = 0;
+    };
+    struct Face {
+        std::vector<int> loops;
+        int surface = 0;
+        bool reversed = false;
+    };
+    // Indices are stored as read; the tessellation checks them.
+    std::vector<std::optional<R3Curve>> c2;
+    std::vector<std::optional<R3Surface>> surfaces;
+    std::vector<Trim> trims;
+    std::vector<Loop> loops;
+    std::vector<Face> faces;
+    // In face order as far as the file gives them; may be shorter than faces.
+    std::vector<std::optional<R3Mesh>> renderMeshes;
+};
+
+struct R3Extrusion {
+    // The profile, or the segments of a stored polycurve of two or more
+    // profiles (outer boundary first).
+    std::vector<R3Curve> profiles;
+    Vec3 from;
+    Vec3 to;
+    Vec3 up;
+    R3Interval t{0, 0};
+    std::pair<bool, bool> caps{true, true};
+};
+
 // A block placement: the definition's identifier and the transform.
 struct R3InstanceRef {
     std::string definition;
@@ -159,7 +196,8 @@ struct R3Geometry {
         std::vector<Vec3> points;
     };
     std::variant<Unsupported, Vec3, PointCloud, R3InstanceRef, std::shared_ptr<const R3Mesh>,
-                 std::shared_ptr<const R3Curve>, std::shared_ptr<const R3Surface>>
+                 std::shared_ptr<const R3Curve>, std::shared_ptr<const R3Surface>, std::shared_ptr<const R3Brep>,
+                 std::shared_ptr<const R3Extrusion>>
         value;
 };
 
@@ -213,6 +251,8 @@ double unitMM(int code, double perMeter);
 std::optional<R3Object> object(R3Reader& r, const R3Model& model);
 R3Geometry geometry(const std::string& classUUID, R3Reader& r, int type);
 R3Mesh mesh(R3Reader& r);
+R3Brep brep(R3Reader& r);
+R3Extrusion extrusion(R3Reader& r);
 
 // Curves and surfaces by class: nothing (and nothing read) when the class is
 // not one of theirs, so a caller may try one and then the other.
