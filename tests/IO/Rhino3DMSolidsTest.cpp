@@ -152,3 +152,40 @@ TEST(Rhino3DMSolidsTest, Extrusions) {
 
 }  // namespace
 }  // namespace zorva::testing
+
+namespace zorva::testing {
+namespace {
+
+// Every cut and every flipped byte of a file with a mesh, a B-rep and an
+// extrusion either reads or fails with the reader's own error.
+TEST(Rhino3DMSolidsTest, DamagedFilesFailCleanly) {
+    R3Bytes table;
+    R3Bytes meshRecord;
+    meshRecord.shortChunk(0x82000071, 0x20).raw(r3ClassChunk(solidsTriangleMesh(), kSolidsMeshId).b);
+    R3Bytes brepRecord;
+    brepRecord.shortChunk(0x82000071, 0x10).raw(r3ClassChunk(brepData(0x31, 1), "F06FC243-A32A-4608-9DD8-A7D2C4CE2A36").b);
+    R3Bytes extrusionRecord;
+    extrusionRecord.shortChunk(0x82000071, 0x40000000)
+        .raw(r3ClassChunk(extrusionData(2, 1, solidsLine(0), kSolidsLineId), "36F53175-72B8-4D47-BF1F-B4E6FC24F4B9").b);
+    table.chunk(0x20008070, meshRecord).chunk(0x20008070, brepRecord).chunk(0x20008070, extrusionRecord);
+    table.shortChunk(0xFFFFFFFF, 0);
+    R3Bytes chunks;
+    chunks.chunk(0x10000013, table);
+    const std::vector<std::uint8_t> file = r3File(4, chunks);
+    EXPECT_EQ(Rhino3DMParser::read(file).objects.size(), 3u);
+    auto survives = [](const std::vector<std::uint8_t>& bytes) {
+        try {
+            Rhino3DMParser::read(bytes);
+        } catch (const Rhino3DMError&) {
+        }
+    };
+    for (std::size_t n = 0; n < file.size(); ++n) {
+        survives(std::vector<std::uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n)));
+        std::vector<std::uint8_t> flipped = file;
+        flipped[n] ^= 0xA5;
+        survives(flipped);
+    }
+}
+
+}  // namespace
+}  // namespace zorva::testing
