@@ -1,6 +1,5 @@
 #include "engine/IO/DGN.h"
 
-#include "engine/Commands/EngineStartup.h"
 #include "engine/IO/ExportDispatch.h"
 #include "engine/IO/ImportDispatch.h"
 #include "engine/Model/Document.h"
@@ -422,7 +421,15 @@ TEST(DGNWriter, OutOfRangeNumbersStayInTheirFields) {
 }
 
 TEST(DGNWriter, DispatchRowsAndOgrinfo) {
-    EngineStartup::install();
+    // Only the "dgn" rows, and only for this test: suites sharing the process
+    // check the rows of formats that are not installed.
+    DGN::registerFormats();
+    struct RowsReset {
+        ~RowsReset() {
+            FileImport::registerReader("dgn", nullptr);
+            FileImport::registerExporter("dgn", nullptr);
+        }
+    } reset;
     auto doc = dgnDocument(Units::meters);
     doc.add(dgnEntityOn(LineGeom{{0, 0}, {1, 2}}));
     doc.add(dgnEntityOn(CircleGeom{{0, 0}, 0.5}));
