@@ -243,6 +243,23 @@ TEST(DGNReader, DamagedStreamKeepsWhatCameBefore) {
     EXPECT_EQ(DGN::read(dgnFile(overrun + line)).entities.size(), 1u);
     // No end mark, the last element flush with the end of the file.
     EXPECT_EQ(DGN::read(controlBlock() + line + line).entities.size(), 2u);
+
+    // Damaged words, counts and lengths anywhere after the control block read
+    // or fail with the reader's own error (the sanitizers watch every read).
+    const std::string sound = dgnFile(line + element(4, points({{0, 0}, {10, 0}, {5, 5}})) +
+                                      element(16, arcBody(0, 0, 50, 50)) +
+                                      element(17, std::string(22, '\x07') + "text"));
+    std::uint32_t seed = 12345;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 3000; ++round) {
+        std::string damaged = sound.substr(0, sound.size() - next() % 8);
+        for (int flips = 1 + next() % 4; flips > 0; --flips)
+            damaged[1536 + next() % (damaged.size() - 1536)] = char(next() >> 24);
+        try {
+            DGN::read(damaged);
+        } catch (const DGN::DGNError&) {
+        }
+    }
 }
 
 namespace {
