@@ -44,6 +44,7 @@
 #include "engine/IO/CollabCommands.h"
 #include "engine/IO/PointCloudFormats.h"
 #include "engine/IO/LaserExport.h"
+#include "engine/IO/DGN.h"
 #include "engine/IO/PlanImageExport.h"
 #include "engine/IO/SVGImporter.h"
 #include "engine/IO/PointCloudStream.h"
@@ -126,6 +127,7 @@ void install() {
         SVGImporter::registerImport();      // the "svg" row of the import dispatch
         DWFxImporter::registerImport();     // the "dwfx" and "dwf" rows of the import dispatch
         LaserExporter::registerExport();    // the "laser", "lasersvg" and "cnc" rows of the export dispatch
+        DGN::registerFormats();             // the "dgn" rows of the import and export dispatch
         ZorvaPackage::registerFormat();  // the "zorvaz" rows of the document reader and writer
         PointCloudStream::registerImport();  // the "las" row of the import dispatch
         PointCloudFormats::install();        // ply, off, amf, e57, laz and text point rows of the file tables
