@@ -1,4 +1,5 @@
 #include "engine/IO/IFCImporter.h"
+#include "engine/IO/ImportDispatch.h"
 #include "engine/IO/IFCReader.h"
 #include "engine/IO/STEPParser.h"
 
@@ -7,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 namespace zorva {
 namespace {
@@ -182,6 +186,16 @@ TEST(IFCImportTest, ProjectSiteAndMapConversion) {
         EXPECT_EQ(untouched.info.elevation, 0);
         EXPECT_FALSE(untouched.variable("GEOCRS"));
     }
+}
+
+TEST(IFCImportTest, FillsTheImportRow) {
+    IFCImporter::install();
+    const auto file = std::filesystem::temp_directory_path() / ("zorva-ifc-import-" + std::to_string(::getpid()) + ".ifc");
+    std::ofstream(file, std::ios::binary) << stepFile(kProject, "IFC2X3");
+    const auto result = FileImport::load(file, std::nullopt, ZorvaDocument());
+    std::filesystem::remove(file);
+    EXPECT_EQ(result.summary, "IFC (IFC2X3): nothing imported");
+    EXPECT_EQ(result.document.info.name, "Tower");
 }
 
 // ---- units and frames ----------------------------------------------------------------
