@@ -31,6 +31,7 @@
 #include "engine/Drafting/ScriptRecorder.h"
 #include "engine/Geometry/GeometryServices.h"
 #include "engine/IO/IFCExporter.h"
+#include "engine/IO/IFCImporter.h"
 #include "engine/IO/DxfReader.h"
 #include "engine/IO/DxfWriter.h"
 #include "engine/IO/ETransmit.h"
@@ -120,6 +121,7 @@ void install() {
         DXFWriter::registerExport();  // the "dxf" row of the document writer
         MeshFormats::install();       // obj, stl, glb/gltf and 3mf rows of the file tables
         IFCExporter::install();       // the "ifc" row of the document writer
+        IFCImporter::install();       // the "ifc" row of the import dispatch
         PDFWriter::registerExport();  // the "pdf" row of the document writer
         PDFImport::registerImport();  // the "pdf" row of the import dispatch
         PlanImageExport::registerExport();  // the "png" row of the document writer
