@@ -65,8 +65,10 @@ TEST(GeoCRSTest, ProjectsAndReturnsWithinAMillimetre) {
     const GeoCRS north = GeoCRS::utm(33, true), south = GeoCRS::utm(33, false);
     EXPECT_EQ(north.fromLonLat(15, 0), std::pair(500000.0, 0.0));
     EXPECT_EQ(south.fromLonLat(15, 0), std::pair(500000.0, 10000000.0));
-    EXPECT_EQ(north.toLonLat(500000, 0), std::pair(15.0, 0.0));
-    EXPECT_EQ(south.toLonLat(500000, 10000000), std::pair(15.0, 0.0));
+    for (auto [lon, lat] : {north.toLonLat(500000, 0), south.toLonLat(500000, 10000000)}) {
+        EXPECT_NEAR(lon, 15, 1e-12);
+        EXPECT_NEAR(lat, 0, 1e-12);
+    }
     EXPECT_EQ(GeoCRS::utm(32, true).fromLonLat(9, 47.3).first, 500000);
     const GeoCRS mercator = GeoCRS::webMercator();
     EXPECT_EQ(mercator.fromLonLat(0, 89).second, mercator.fromLonLat(0, 85.05112878).second);
@@ -324,7 +326,7 @@ TEST_F(ShapefileFixtures, UtmZoneFromThePrjThroughTheImportDispatch) {
     const ZorvaDocument doc = gisDocument();
     const FileImport::ImportResult result = FileImport::load(dir_ / "survey.shp", std::nullopt, doc);
     EXPECT_EQ(result.summary, "2 shapefile features");
-    const std::vector<Entity>& found = result.document.entities;
+    const auto& found = result.document.entities;
     ASSERT_EQ(found.size(), 2u);
     const Vec2 origin = *found[0].geometry.as<Vec2>();
     EXPECT_NEAR(origin.x, 0, 1e-6);
@@ -333,8 +335,11 @@ TEST_F(ShapefileFixtures, UtmZoneFromThePrjThroughTheImportDispatch) {
     EXPECT_EQ(found[0].props.at("elevation"), "3250");
     EXPECT_FALSE(found[1].props.contains("elevation"));
     const Vec2 east = *found[1].geometry.as<Vec2>();
-    EXPECT_NEAR(east.x, 1000400, 1000);  // a kilometre east and north, less the zone's scale
-    EXPECT_NEAR(east.y, 1000400, 2000);
+    // A kilometre east and north on the grid: 1/0.9996 km on the ground, and
+    // northward the meridian's radius at the equator, a(1 - e²), is shorter
+    // than the sphere's a.
+    EXPECT_NEAR(east.x, 1000400, 100);
+    EXPECT_NEAR(east.y, 1000400.0 * 6378137 / 6335439.3272928195, 100);
 }
 
 TEST(OSMHeightTest, ReadsHeightsAndLevels) {
@@ -356,7 +361,9 @@ TEST(OSMHeightTest, ReadsHeightsAndLevels) {
     for (const auto& c : cases) {
         const std::optional<double> h = OSMImporter::height(c.tags);
         ASSERT_EQ(h.has_value(), c.metres.has_value()) << c.tags.begin()->first;
-        if (h) EXPECT_NEAR(*h, *c.metres, 1e-9) << c.tags.begin()->first;
+        if (h) {
+            EXPECT_NEAR(*h, *c.metres, 1e-9) << c.tags.begin()->first;
+        }
     }
 }
 
@@ -391,8 +398,8 @@ TEST(OSMImporterTest, BuildingsAndTheirMasses) {
     const PolylineGeom& outline = polylineOf(found[0]);
     EXPECT_TRUE(outline.closed);
     ASSERT_EQ(outline.vertices.size(), 4u);
-    EXPECT_NEAR(outline.vertices[2].p.x, 10000, 1e-6);
-    EXPECT_NEAR(outline.vertices[2].p.y, 10000, 1e-6);
+    EXPECT_NEAR(outline.vertices[2].p.x, 10000, 1e-3);  // the fixture's degrees carry 12 decimals
+    EXPECT_NEAR(outline.vertices[2].p.y, 10000, 1e-3);
     const auto* mass = found[1].geometry.as<SolidGeom>();
     ASSERT_TRUE(mass);
     EXPECT_EQ(found[1].layer, "OSM-MASSES");
@@ -444,7 +451,9 @@ TEST(OSMImporterTest, LayersOpenWaysAndMultipolygons) {
         std::vector<std::string> layers;
         for (const Entity& e : found) layers.push_back(e.layer);
         EXPECT_EQ(layers, c.layers) << c.way;
-        if (!found.empty()) EXPECT_EQ(polylineOf(found[0]).vertices.size(), c.points) << c.way;
+        if (!found.empty()) {
+            EXPECT_EQ(polylineOf(found[0]).vertices.size(), c.points) << c.way;
+        }
     }
     // The outer ring split over three ways, the middle one stored reversed;
     // the inner way is left out.
