@@ -128,7 +128,7 @@ void install() {
         ZorvaPackage::registerFormat();  // the "zorvaz" rows of the document reader and writer
         PointCloudStream::registerImport();  // the "las" row of the import dispatch
         PointCloudFormats::install();        // ply, off, amf, e57, laz and text point rows of the file tables
-        GISFormats::install();               // the "shp" and "osm" rows of the import dispatch
+        GISFormats::install();               // the "shp", "osm" and "asc" rows of the import dispatch
         CollabCommands::setPointCloudCommands(PointCloudCommands::all);  // POINTCLOUDVIEW, PCPLANE, SCANTOBIM
         GeometryServices::hooks().constructionBasePoint = [](const Entity& e) -> std::optional<Vec2> { if (auto line = ConstructionLines::info(e)) return line->base; return std::nullopt; };
         GeometryServices::hooks().dimensionPrimitives = [](const DimensionGeom& d, const DimStyle& s) { return DimensionRenderer::primitives(d, s); };

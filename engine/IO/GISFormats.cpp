@@ -12,6 +12,7 @@
 #include "engine/Math/Utf8.h"
 #include "engine/Model/Document.h"
 #include "engine/Model/Solid.h"
+#include "engine/Modeling/Terrain.h"
 
 #include <algorithm>
 #include <charconv>
@@ -510,6 +511,106 @@ std::vector<Entity> OSMImporter::entities(std::string_view xml, const ZorvaDocum
     return std::move(emitter.out);
 }
 
+// ---- elevation grids ------------------------------------------------------------
+
+std::optional<double> ElevationGrid::Grid::value(std::int64_t col, std::int64_t row) const {
+    const double v = values[static_cast<std::size_t>(row * ncols + col)];
+    if (!std::isfinite(v) || (nodata && std::fabs(v - *nodata) < 1e-9)) return std::nullopt;
+    return v;
+}
+
+ElevationGrid::Grid ElevationGrid::parse(std::string_view text) {
+    std::map<std::string, double> header;
+    bool centred = false;
+    Grid grid;
+    auto gridNumber = [](std::string_view token) { return TextValues::decimal(token); };
+    for (std::string_view line : Utf8::lines(text)) {
+        std::vector<std::string_view> tokens;
+        std::size_t at = 0;
+        while (at < line.size()) {
+            const std::size_t end = line.find_first_of(" \t,", at);
+            const std::string_view token = line.substr(at, end == std::string_view::npos ? line.size() - at : end - at);
+            if (!token.empty()) tokens.push_back(token);
+            if (end == std::string_view::npos) break;
+            at = end + 1;
+        }
+        if (tokens.empty()) continue;
+        if (!gridNumber(tokens[0])) {
+            if (tokens.size() < 2) continue;
+            const std::optional<double> v = gridNumber(tokens[1]);
+            if (!v) continue;
+            const std::string key = TextCase::lower(tokens[0]);
+            header[key] = *v;
+            if (key.ends_with("center")) centred = true;
+            continue;
+        }
+        // Values are kept as read; their count is capped against the header below.
+        for (std::string_view token : tokens) grid.values.push_back(gridNumber(token).value_or(NAN));
+    }
+    auto key = [&](const char* name) -> std::optional<double> {
+        const auto it = header.find(name);
+        return it == header.end() ? std::nullopt : std::optional<double>(it->second);
+    };
+    const std::optional<double> cols = key("ncols"), rows = key("nrows"), cell = key("cellsize");
+    auto countOk = [](std::optional<double> v) { return v && std::isfinite(*v) && std::trunc(*v) >= 2 && *v < 9.2e18; };
+    const char* unusable = "Not an ESRI ASCII grid (needs ncols, nrows and cellsize).";
+    if (!countOk(cols) || !countOk(rows) || !cell || !(*cell > 0)) throw GISImportError(unusable);
+    grid.ncols = static_cast<std::int64_t>(*cols);
+    grid.nrows = static_cast<std::int64_t>(*rows);
+    std::int64_t expected = 0;
+    if (__builtin_mul_overflow(grid.ncols, grid.nrows, &expected)) throw GISImportError(unusable);
+    if (grid.values.size() < static_cast<std::uint64_t>(expected))
+        throw GISImportError("The grid has " + std::to_string(grid.values.size()) + " values, expected " +
+                             std::to_string(expected) + ".");
+    grid.values.resize(static_cast<std::size_t>(expected));
+    grid.cell = *cell;
+    grid.xll = key("xllcorner").value_or(key("xllcenter").value_or(0));
+    grid.yll = key("yllcorner").value_or(key("yllcenter").value_or(0));
+    if (centred) grid.xll -= grid.cell / 2, grid.yll -= grid.cell / 2;
+    grid.nodata = key("nodata_value");
+    return grid;
+}
+
+std::vector<Vec3> ElevationGrid::points(const Grid& grid, double unitMM, std::size_t maxPoints, bool keepCoordinates) {
+    const double cells = static_cast<double>(grid.ncols) * static_cast<double>(grid.nrows);
+    const std::int64_t step = std::max<std::int64_t>(
+        1, static_cast<std::int64_t>(std::ceil(std::sqrt(cells / static_cast<double>(std::max<std::size_t>(maxPoints, 4))))));
+    auto taken = [step](std::int64_t count) {
+        std::vector<std::int64_t> out;
+        for (std::int64_t i = 0; i < count; i += step) out.push_back(i);
+        if (out.back() != count - 1) out.push_back(count - 1);
+        return out;
+    };
+    const double k = 1000 / unitMM;
+    const double x0 = keepCoordinates ? grid.xll : 0, y0 = keepCoordinates ? grid.yll : 0;
+    std::vector<Vec3> out;
+    const std::vector<std::int64_t> rows = taken(grid.nrows), cols = taken(grid.ncols);
+    for (std::int64_t row : rows)
+        for (std::int64_t col : cols)
+            if (const std::optional<double> v = grid.value(col, row))
+                out.emplace_back((x0 + (static_cast<double>(col) + 0.5) * grid.cell) * k,
+                                 (y0 + (static_cast<double>(grid.nrows - row - 1) + 0.5) * grid.cell) * k, *v * k);
+    return out;
+}
+
+Entity ElevationGrid::topo(const Grid& grid, double unitMM, std::optional<double> interval, std::size_t maxPoints,
+                           bool keepCoordinates) {
+    const std::vector<Vec3> found = points(grid, unitMM, maxPoints, keepCoordinates);
+    const char* tooFew = "The grid has fewer than three valid cells.";
+    if (found.size() < 3) throw GISImportError(tooFew);
+    std::optional<SolidGeom> solid = Terrain::solid(found);
+    if (!solid) throw GISImportError(tooFew);
+    Entity e;
+    e.layer = "C-TOPO";
+    e.geometry = Geometry(std::move(*solid));
+    e.props = {{"topo", "1"},
+               {"material", "Grass"},
+               {"contourInterval", fmt(interval.value_or(1000 / unitMM), 4)},
+               {"contourMajor", "5"},
+               {"gridOrigin", fmt(grid.xll, 3) + "," + fmt(grid.yll, 3)}};
+    return e;
+}
+
 // ---- the import rows ------------------------------------------------------------
 
 void GISFormats::install() {
@@ -529,6 +630,15 @@ void GISFormats::install() {
         return FileImport::ImportResult{FileImport::wrapEntities(std::move(found), true, request.reference),
                                         std::to_string(buildings) + " buildings, " + std::to_string(n) +
                                             " OSM features"};
+    });
+    FileImport::registerReader("asc", [](const FileImport::ImportRequest& request) {
+        const ElevationGrid::Grid grid = ElevationGrid::parse(FileImport::readText(request.file));
+        std::vector<Entity> one;
+        one.push_back(ElevationGrid::topo(grid, mm(request.reference.units), std::nullopt, 40000, false));
+        return FileImport::ImportResult{FileImport::wrapEntities(std::move(one), true, request.reference),
+                                        "toposurface from a " + std::to_string(grid.ncols) + "\u00D7" +
+                                            std::to_string(grid.nrows) + " grid (" + fmt(grid.cell, 2) +
+                                            " m cells)"};
     });
 }
 

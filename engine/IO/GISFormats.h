@@ -99,8 +99,32 @@ std::optional<GeoCRS> crsFromPRJ(std::string_view text);
 
 }  // namespace Shapefile
 
+namespace ElevationGrid {
+// An ESRI ASCII grid: heights in metres, row 0 the northern row.
+struct Grid {
+    std::int64_t ncols = 0;
+    std::int64_t nrows = 0;
+    double xll = 0;  // lower-left corner of the lower-left cell, metres
+    double yll = 0;
+    double cell = 0;
+    std::optional<double> nodata;
+    std::vector<double> values;  // ncols × nrows, row by row from the top; NaN where a token did not read
+
+    // The value when it is finite and not the no-data value.
+    std::optional<double> value(std::int64_t col, std::int64_t row) const;
+};
+
+Grid parse(std::string_view text);
+// Cell centres of valid cells in drawing units, thinned by an even step to
+// about maxPoints (at least 4), the last row and column always taken.
+std::vector<Vec3> points(const Grid& grid, double unitMM, std::size_t maxPoints, bool keepCoordinates);
+// One toposurface entity on "C-TOPO".
+Entity topo(const Grid& grid, double unitMM, std::optional<double> interval, std::size_t maxPoints,
+            bool keepCoordinates);
+}  // namespace ElevationGrid
+
 namespace GISFormats {
-// The "shp" and "osm" rows of the file-import table.
+// The "shp", "osm" and "asc" rows of the file-import table.
 void install();
 }  // namespace GISFormats
 

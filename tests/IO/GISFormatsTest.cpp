@@ -367,6 +367,66 @@ TEST(OSMHeightTest, ReadsHeightsAndLevels) {
     }
 }
 
+// ---- elevation grids ----------------------------------------------------------------
+
+std::string gridMessage(const std::string& text) {
+    try {
+        ElevationGrid::parse(text);
+    } catch (const GISImportError& e) {
+        return e.message();
+    }
+    return "no error";
+}
+
+TEST(ElevationGridTest, ParsesHeadersAndValues) {
+    const std::string text = "ncols 3\nnrows 2\nxllcorner 100\nyllcorner 200\ncellsize 10\n1 2 3\r\n4 5 6\n";
+    const ElevationGrid::Grid grid = ElevationGrid::parse(text);
+    const std::vector<Vec3> kept = ElevationGrid::points(grid, 1, 1000, true);
+    ASSERT_EQ(kept.size(), 6u);
+    EXPECT_EQ(kept.front(), Vec3(105000, 215000, 1000));
+    EXPECT_EQ(kept.back(), Vec3(125000, 205000, 6000));
+    const ElevationGrid::Grid centred =
+        ElevationGrid::parse("NCOLS 3\nnrows 2\nxllcenter 100\nyllcenter 200\ncellsize 10\n1,2,3,x\n-9999 6 7\nNODATA_value -9999");
+    EXPECT_EQ(centred.xll, 95);
+    EXPECT_EQ(centred.yll, 195);
+    EXPECT_EQ(centred.values.size(), 6u);  // the extra value is dropped
+    const std::vector<Vec3> holes = ElevationGrid::points(centred, 1, 1000, true);
+    ASSERT_EQ(holes.size(), 4u);  // "x" and the no-data value are left out
+    EXPECT_EQ(holes.front(), Vec3(100000, 210000, 1000));
+
+    const std::string unusable = "Not an ESRI ASCII grid (needs ncols, nrows and cellsize).";
+    EXPECT_EQ(gridMessage("ncols 1\nnrows 2\ncellsize 1\n1 2"), unusable);
+    EXPECT_EQ(gridMessage("ncols 2\nnrows 2\ncellsize 0\n1 2 3 4"), unusable);
+    EXPECT_EQ(gridMessage("ncols 4e9\nnrows 2e9\ncellsize 1\n1"), "The grid has 1 values, expected 8000000000000000000.");
+    EXPECT_EQ(gridMessage("ncols 5e9\nnrows 5e9\ncellsize 1\n1"), unusable);  // the count overflows
+    EXPECT_EQ(gridMessage("ncols 3\nnrows 2\ncellsize 1\n1 2 3 4 5"), "The grid has 5 values, expected 6.");
+}
+
+TEST(ElevationGridTest, ThinsAndMakesTheToposurface) {
+    ElevationGrid::Grid grid;
+    grid.ncols = grid.nrows = 1000;
+    grid.cell = 1;
+    grid.values.assign(1000000, 1.0);
+    EXPECT_EQ(ElevationGrid::points(grid, 1, 40000, false).size(), 201u * 201u);  // every 5th, plus the last
+    const ElevationGrid::Grid small = ElevationGrid::parse("ncols 3\nnrows 3\nxllcenter 100\nyllcenter 200\n"
+                                                           "cellsize 10\n1 2 1\n2 3 2\n1 2 1");
+    EXPECT_EQ(ElevationGrid::points(small, 1, 1, false).size(), 4u);  // a budget below 4 counts as 4
+    const Entity topo = ElevationGrid::topo(small, 1000, std::nullopt, 40000, false);
+    EXPECT_EQ(topo.layer, "C-TOPO");
+    EXPECT_TRUE(topo.geometry.as<SolidGeom>());
+    EXPECT_EQ(topo.props.at("gridOrigin"), "95,195");
+    EXPECT_EQ(topo.props.at("contourInterval"), "1");
+    ElevationGrid::Grid two = small;
+    two.nodata = 1;
+    two.values = {1, 1, 1, 1, 5, 1, 1, 1, 6};
+    try {
+        ElevationGrid::topo(two, 1, std::nullopt, 40000, false);
+        ADD_FAILURE();
+    } catch (const GISImportError& e) {
+        EXPECT_EQ(e.message(), "The grid has fewer than three valid cells.");
+    }
+}
+
 // ---- OpenStreetMap ------------------------------------------------------------------
 
 // Nodes 1 to 4 make a 10 m by 10 m square north-east of the origin (0, 15),
