@@ -31,6 +31,7 @@ if [ "${1:-}" = "--tests" ]; then
     python3-open3d  # reads the PLY files the point readers and writer use, as a cross-check
     imagemagick netpbm libjpeg-turbo-progs  # make the picture decoders' fixtures (tests/IO/data/pictures)
     pngcheck python3-pil  # check and read back the PNG files the raster export writes
+    python3-pyshp proj-bin  # write the shapefile fixtures; cs2cs cross-checks the UTM projection
   )
   # The agent-server tests drive zorva-cli with the official MCP client on
   # Node.js; a machine that already has node and npm (any source) keeps them.

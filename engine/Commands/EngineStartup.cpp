@@ -32,6 +32,7 @@
 #include "engine/Geometry/GeometryServices.h"
 #include "engine/IO/IFCExporter.h"
 #include "engine/IO/IFCImporter.h"
+#include "engine/IO/GISFormats.h"
 #include "engine/IO/DxfReader.h"
 #include "engine/IO/DxfWriter.h"
 #include "engine/IO/ETransmit.h"
@@ -133,6 +134,7 @@ void install() {
         ZorvaPackage::registerFormat();  // the "zorvaz" rows of the document reader and writer
         PointCloudStream::registerImport();  // the "las" row of the import dispatch
         PointCloudFormats::install();        // ply, off, amf, e57, laz and text point rows of the file tables
+        GISFormats::install();               // the "shp", "osm" and "asc" rows of the import dispatch
         CollabCommands::setPointCloudCommands(PointCloudCommands::all);  // POINTCLOUDVIEW, PCPLANE, SCANTOBIM
         GeometryServices::hooks().constructionBasePoint = [](const Entity& e) -> std::optional<Vec2> { if (auto line = ConstructionLines::info(e)) return line->base; return std::nullopt; };
         GeometryServices::hooks().dimensionPrimitives = [](const DimensionGeom& d, const DimStyle& s) { return DimensionRenderer::primitives(d, s); };

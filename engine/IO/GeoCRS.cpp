@@ -139,4 +139,12 @@ std::pair<double, double> GeoCRS::toLonLat(double x, double y) const {
     return {lon * 180 / kPi, lat * 180 / kPi};
 }
 
+Vec2 GeoMapper::map(double x, double y) const {
+    if (crs.kind == GeoCRS::Case::local)
+        return Vec2((x - shift.x) * 1000 / unitMM, (y - shift.y) * 1000 / unitMM);
+    const auto [lon, lat] = crs.kind == GeoCRS::Case::wgs84 ? std::pair(x, y) : crs.toLonLat(x, y);
+    return Vec2((lon - originLon) * kPi / 180 * kGeoA * std::cos(originLat * kPi / 180) * 1000 / unitMM,
+                (lat - originLat) * kPi / 180 * kGeoA * 1000 / unitMM);
+}
+
 }  // namespace zorva

@@ -3,7 +3,11 @@
 // conversion: UTM zones on WGS 84, geographic WGS 84 degrees, spherical Web
 // Mercator metres and local metres. Parsing reads the short texts found in
 // files and settings (EPSG codes, CRS84 URNs, "UTM 33S", "LOCAL"); the
-// description prints a system back as its EPSG code. All pure functions.
+// description prints a system back as its EPSG code. GeoMapper places
+// incoming coordinates in the drawing around a geographic origin. All pure
+// functions.
+
+#include "engine/Math/Vector.h"
 
 #include <optional>
 #include <string>
@@ -40,6 +44,21 @@ struct GeoCRS {
     friend bool operator==(const GeoCRS& a, const GeoCRS& b) {
         return a.kind == b.kind && (a.kind != Case::utm || (a.zone == b.zone && a.north == b.north));
     }
+};
+
+// Built once per import and used for every point of it: incoming coordinates
+// of `crs` to drawing units (millimetres per unit `unitMM`) about the origin.
+struct GeoMapper {
+    GeoCRS crs;
+    double originLat = 0;  // degrees
+    double originLon = 0;  // degrees
+    double unitMM = 1;     // millimetres per drawing unit
+    Vec2 shift;            // metres subtracted from local coordinates
+
+    // Local metres less the shift, scaled; any other system goes through
+    // degrees and an equirectangular projection about the origin (the shift
+    // is not applied then).
+    Vec2 map(double x, double y) const;
 };
 
 }  // namespace zorva
