@@ -57,18 +57,20 @@ TEST(DimOverrides, TextsAndValidation) {
 TEST(DimOverrides, SharedDerivedStylesFollowTheBaseAndGoWhenUnused) {
     ZorvaDocument doc;
     const auto one = addDim(doc), two = addDim(doc);
+    const std::size_t styles = doc.dimStyles->size();
     for (auto id : {one, two})
         DimOverrides::apply({{"dimtxt", "3.5"}}, doc.entities.mut(*doc.entityIndex(id)), doc, true);
     EXPECT_EQ(dimOf(doc, one).style, "Standard$OVR2B62B0");
     EXPECT_EQ(dimOf(doc, two).style, "Standard$OVR2B62B0");
     EXPECT_EQ(doc.entity(one)->props.at("dimOverrides"), "DIMTXT=3.5");
     EXPECT_EQ(doc.entity(one)->props.at("dimBaseStyle"), "Standard");
-    EXPECT_EQ(doc.dimStyles->size(), 2u);
+    EXPECT_EQ(doc.dimStyles->size(), styles + 1);  // one shared style
     EXPECT_DOUBLE_EQ(doc.dimStyle("Standard$OVR2B62B0").textHeight, 3.5);
     EXPECT_FALSE(DimOverrides::updateAll(doc));
 
     // A change of the base reaches the derived style at the next update.
-    doc.dimStyles.mut()[0].arrowSize = 4;
+    for (DimStyle& s : doc.dimStyles.mut())
+        if (s.name == "Standard") s.arrowSize = 4;
     EXPECT_TRUE(DimOverrides::updateAll(doc));
     EXPECT_DOUBLE_EQ(doc.dimStyle("Standard$OVR2B62B0").arrowSize, 4);
 
