@@ -31,6 +31,7 @@
 #include "engine/Drafting/ScriptRecorder.h"
 #include "engine/Geometry/GeometryServices.h"
 #include "engine/IO/IFCExporter.h"
+#include "engine/IO/DWGConverter.h"
 #include "engine/IO/DxfReader.h"
 #include "engine/IO/DxfWriter.h"
 #include "engine/IO/ETransmit.h"
@@ -126,6 +127,7 @@ void install() {
         LaserExporter::registerExport();    // the "laser", "lasersvg" and "cnc" rows of the export dispatch
         ZorvaPackage::registerFormat();  // the "zorvaz" rows of the document reader and writer
         PointCloudStream::registerImport();  // the "las" row of the import dispatch
+        DWGConverter::install();             // the "dwg" rows of the import and export dispatch
         PointCloudFormats::install();        // ply, off, amf, e57, laz and text point rows of the file tables
         CollabCommands::setPointCloudCommands(PointCloudCommands::all);  // POINTCLOUDVIEW, PCPLANE, SCANTOBIM
         GeometryServices::hooks().constructionBasePoint = [](const Entity& e) -> std::optional<Vec2> { if (auto line = ConstructionLines::info(e)) return line->base; return std::nullopt; };
