@@ -33,6 +33,7 @@
 #include "engine/IO/IFCExporter.h"
 #include "engine/IO/IFCImporter.h"
 #include "engine/IO/GISFormats.h"
+#include "engine/IO/DWGConverter.h"
 #include "engine/IO/DxfReader.h"
 #include "engine/IO/DxfWriter.h"
 #include "engine/IO/ETransmit.h"
@@ -133,6 +134,7 @@ void install() {
         DGN::registerFormats();             // the "dgn" rows of the import and export dispatch
         ZorvaPackage::registerFormat();  // the "zorvaz" rows of the document reader and writer
         PointCloudStream::registerImport();  // the "las" row of the import dispatch
+        DWGConverter::install();             // the "dwg" rows of the import and export dispatch
         PointCloudFormats::install();        // ply, off, amf, e57, laz and text point rows of the file tables
         GISFormats::install();               // the "shp", "osm" and "asc" rows of the import dispatch
         CollabCommands::setPointCloudCommands(PointCloudCommands::all);  // POINTCLOUDVIEW, PCPLANE, SCANTOBIM

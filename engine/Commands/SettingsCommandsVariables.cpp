@@ -8,6 +8,7 @@
 
 #include "engine/Commands/Editor.h"
 #include "engine/Commands/InputParser.h"
+#include "engine/Commands/SessionTrust.h"
 #include "engine/Commands/SysVarCatalog.h"
 #include "engine/Geometry/Snap.h"
 #include "engine/Math/Format.h"
@@ -284,6 +285,9 @@ std::optional<std::string> set(std::string_view typedName, std::string_view valu
     const SysVarCatalog::Info* entry = SysVarCatalog::info(name);
     if (!entry) {
         storeVariable(editor, name, std::string(value));
+        // A converter path typed here is the user's own choice: the DWG
+        // commands and the dispatch may run it (see SessionTrust).
+        if (name == "DWGCONVERTER") SessionTrust::choose(name, value);
         return std::nullopt;
     }
     if (entry->readOnly) return name + " is read-only.";

@@ -50,8 +50,8 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 
 // Kills the child when a start-up step after spawning throws, so no process
 // is left behind unawaited.
-void killAndReap(pid_t pid) {
-    ::kill(pid, SIGKILL);
+void killAndReap(pid_t pid, bool group) {
+    ::kill(group ? -pid : pid, SIGKILL);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
 }
@@ -90,7 +90,12 @@ Result run(const Options& options) {
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGDEF;
+    if (options.ownProcessGroup) {
+        posix_spawnattr_setpgroup(&attributes, 0);  // the child's own id
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attributes, flags);
 
     pid_t pid = 0;
     int spawnError = ::posix_spawn(&pid, options.executable.c_str(), &actions, &attributes, argvPointers.data(),
@@ -133,11 +138,11 @@ Result run(const Options& options) {
             }
         }
     } catch (...) {
-        killAndReap(pid);
+        killAndReap(pid, options.ownProcessGroup);
         throw;
     }
 
-    if (result.timedOut) ::kill(pid, SIGKILL);
+    if (result.timedOut) ::kill(options.ownProcessGroup ? -pid : pid, SIGKILL);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) throw ChildProcessError("Cannot wait for " + options.executable + ": " + systemMessage(errno));

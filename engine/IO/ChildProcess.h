@@ -32,6 +32,10 @@ struct Options {
     // of the same name is replaced).
     std::map<std::string, std::string> environment;
     std::chrono::milliseconds timeout{std::chrono::minutes(5)};
+    // Starts the program as the leader of a process group of its own, so
+    // that running past the time limit kills everything it started (a
+    // wrapper script and the programs it runs), not only the program.
+    bool ownProcessGroup = false;
 };
 
 struct Result {

@@ -3,6 +3,7 @@
 #include "engine/Commands/Editor.h"
 #include "engine/Commands/PromptHelpers.h"
 #include "engine/IO/CollabCommands.h"
+#include "engine/IO/DWGCommands.h"
 #include "engine/IO/ImportDispatch.h"
 #include "engine/IO/MeshFormats.h"
 #include "engine/IO/PointCloudFormats.h"
@@ -35,6 +36,9 @@ std::vector<CommandDef> all() {
     out.push_back(MeshFormats::meshImportCommand());
     for (CommandDef& def : PointCloudFormats::commands()) out.push_back(std::move(def));
     for (CommandDef& def : SignatureCommands::all()) out.push_back(std::move(def));
+    out.push_back(ExchangeCommands::dwgIn());
+    out.push_back(ExchangeCommands::dwgOut());
+    out.push_back(ExchangeCommands::dwgConverter());
     return out;
 }
 

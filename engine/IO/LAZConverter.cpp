@@ -1,9 +1,9 @@
 #include "engine/IO/LAZConverter.h"
 
 #include "engine/IO/ChildProcess.h"
+#include "engine/IO/ConverterRun.h"
 #include "engine/IO/FormatDetection.h"
 #include "engine/Math/PathSupport.h"
-#include "engine/Math/RandomUuid.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -21,27 +21,6 @@ std::string lazLower(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return text;
-}
-
-bool lazExecutable(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && fs::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
-}
-
-// Removes the folder when the call ends, whatever the outcome.
-struct LazTemporaryFolder {
-    fs::path path;
-    ~LazTemporaryFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
-std::string lazTrim(std::string_view s) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return std::string(s);
 }
 
 }  // namespace
@@ -79,7 +58,7 @@ std::optional<Kind> parseKind(std::string_view text) {
 
 std::optional<Tool> tool(const std::string& path) {
     const std::string expanded = PathSupport::expandHome(path);
-    if (!lazExecutable(expanded)) return std::nullopt;
+    if (!ConverterRun::isExecutable(expanded)) return std::nullopt;
     const std::string name = lazLower(fs::path(expanded).filename().string());
     const Kind kind = name.starts_with("pdal") ? Kind::pdal : name.starts_with("las2las") ? Kind::las2las : Kind::laszip;
     return Tool{kind, expanded};
@@ -110,24 +89,18 @@ std::string decompress(const fs::path& file, const std::optional<std::string>& c
     const std::optional<Tool> found = find(converter, environment);
     if (!found) throw LAZError(guidance);
 
-    LazTemporaryFolder folder{fs::temp_directory_path() / ("zorva-laz-" + randomUuid())};
-    fs::create_directories(folder.path);  // throws the file system's error
-    const fs::path output = folder.path / (file.stem().string() + ".las");
+    const ConverterRun::TemporaryFolder folder("zorva-laz-");  // throws the file system's error
+    const fs::path output = folder.path() / (file.stem().string() + ".las");
 
-    ChildProcess::Options options;
-    options.executable = found->path;
-    options.arguments = arguments(*found, file, output);
-    const double seconds = std::isfinite(timeoutSeconds) && timeoutSeconds > 0 ? timeoutSeconds : 0;
-    options.timeout = std::chrono::milliseconds(static_cast<std::int64_t>(std::min(seconds, 1e9) * 1000));
     ChildProcess::Result result;
     try {
-        result = ChildProcess::run(options);
+        result = ConverterRun::run(found->path, arguments(*found, file, output), timeoutSeconds);
     } catch (const ChildProcessError& e) {
         // Its message already reads "Cannot start <path>: <reason>".
         throw LAZError(e.what());
     }
     if (result.timedOut)
-        throw LAZError(kindName(found->kind) + " did not finish within " + std::to_string(static_cast<std::int64_t>(seconds)) + " s");
+        throw LAZError(kindName(found->kind) + " did not finish within " + ConverterRun::wholeSeconds(timeoutSeconds) + " s");
 
     std::error_code ec;
     if (fs::is_regular_file(output, ec) && fs::file_size(output, ec) > 226 && !ec) {
@@ -136,18 +109,9 @@ std::string decompress(const fs::path& file, const std::optional<std::string>& c
         } catch (const std::exception&) {
         }
     }
-    // What the program printed, standard output then standard error, is its log.
-    const std::string log = lazTrim(result.out + result.err);
-    if (!log.empty()) {
-        // The first 400 characters, never cutting a UTF-8 sequence.
-        std::size_t end = 0, characters = 0;
-        while (end < log.size() && characters < 400) {
-            ++end;
-            while (end < log.size() && (static_cast<unsigned char>(log[end]) & 0xC0) == 0x80) ++end;
-            ++characters;
-        }
-        throw LAZError("LAZ decompression failed: " + log.substr(0, end));
-    }
+    // What the program printed is its log.
+    const std::string log = ConverterRun::logExcerpt(result);
+    if (!log.empty()) throw LAZError("LAZ decompression failed: " + log);
     throw LAZError("LAZ decompression failed (exit code " + std::to_string(result.exitStatus) + ")");
 }
 

@@ -3,6 +3,7 @@
 // drawing).
 
 #include "engine/Commands/PromptHelpers.h"
+#include "engine/IO/ConverterRun.h"
 #include "engine/IO/ExchangeCommands.h"
 #include "engine/IO/IOCommands.h"
 #include "engine/IO/LAZConverter.h"
@@ -10,10 +11,6 @@
 #include "engine/IO/PointCloudStream.h"
 #include "engine/Math/PathSupport.h"
 #include "engine/Model/Document.h"
-
-#include <cstdlib>
-
-extern char** environ;
 
 namespace zorva::PointCloudFormats {
 
@@ -52,18 +49,8 @@ Task<void> pointCloudImportBody(Editor& ed) {
     ed.perform(HostAction{HostAction::ZoomExtents{}});
 }
 
-std::map<std::string, std::string> lazEnvironment() {
-    std::map<std::string, std::string> out;
-    for (char** entry = environ; entry && *entry; ++entry) {
-        const std::string_view text = *entry;
-        const std::size_t eq = text.find('=');
-        if (eq != std::string_view::npos) out.emplace(text.substr(0, eq), text.substr(eq + 1));
-    }
-    return out;
-}
-
 Task<void> lazConverterBody(Editor& ed) {
-    if (const auto tool = LAZConverter::find(ed.doc().variable("LAZCONVERTER"), lazEnvironment()))
+    if (const auto tool = LAZConverter::find(ed.doc().variable("LAZCONVERTER"), ConverterRun::processEnvironment()))
         ed.print("LAZ decompressor: " + tool->path + " (" + LAZConverter::kindName(tool->kind) + ").");
     else
         ed.print(std::string("No LAZ decompressor found. ") + LAZConverter::guidance);
