@@ -35,10 +35,10 @@ std::vector<CommandDef> all() {
     std::vector<CommandDef> out = CollabCommands::all();
     out.push_back(MeshFormats::meshImportCommand());
     for (CommandDef& def : PointCloudFormats::commands()) out.push_back(std::move(def));
-    for (CommandDef& def : SignatureCommands::all()) out.push_back(std::move(def));
     out.push_back(ExchangeCommands::dwgIn());
     out.push_back(ExchangeCommands::dwgOut());
     out.push_back(ExchangeCommands::dwgConverter());
+    for (CommandDef& def : SignatureCommands::all()) out.push_back(std::move(def));
     return out;
 }
 

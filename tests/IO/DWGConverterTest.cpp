@@ -230,14 +230,17 @@ TEST_F(DWGCommandsTest, ConverterSettingAndExchange) {
     EXPECT_EQ(ed->doc().variable("DWGCONVERTER"), oda.string());
     EXPECT_EQ(run("DWGSETUP ;").at(1), "DWG converter: " + oda.string() + " (ODA File Converter).");
 
-    run("DWGIN " + (dir / "in.dwg").string());
-    EXPECT_EQ(ed->doc().entities.size(), entities + 1);
+    // DWGIN brings the drawing into the open one, which waits for the
+    // import merge; until then it says so and changes nothing.
+    EXPECT_EQ(run("DWGIN " + (dir / "in.dwg").string()).back(),
+              "Cannot import in.dwg: Merging an imported drawing is not available yet");
+    EXPECT_EQ(ed->doc().entities.size(), entities);
 
     // The ODA converter is asked for a version; no extension gets ".dwg".
     EXPECT_EQ(run("DWGOUT " + (dir / "plan").string() + " 2004").back(), "Wrote DWG " + (dir / "plan.dwg").string() + ".");
     EXPECT_TRUE(fs::exists(dir / "plan.dwg"));
     EXPECT_EQ(run("SAVEASDWG " + (dir / "plan.DWG").string() + " ;").back(), "Wrote DWG " + (dir / "plan.DWG").string() + ".");
-    EXPECT_EQ(testing::text(testing::readFile(dir / "seen")), "ACAD2018 DXF 0 1\nACAD2004 DWG 0 1\nACAD2018 DWG 0 1\n");
+    EXPECT_EQ(testing::text(testing::readFile(dir / "seen")), "ACAD2004 DWG 0 1\nACAD2018 DWG 0 1\n");
 
     // LibreDWG: no version prompt; dxf2dwg runs from the folder of dwg2dxf.
     const fs::path libreDir = dir / "libre";

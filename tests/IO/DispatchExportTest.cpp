@@ -81,6 +81,10 @@ TEST(DispatchExport, KnownFormatsWithoutAWriterSaySoAndWriteNothing) {
             EXPECT_TRUE(FileImport::exportDocument(doc, dir / "x", word)) << word;
         } catch (const FormatUnavailable& e) {
             EXPECT_EQ(e.word(), word);
+        } catch (const std::exception& e) {
+            // The DWG row hands the drawing to a converter program, which
+            // this machine may not have.
+            EXPECT_EQ(word, "dwg") << e.what();
         }
     }
 }
